@@ -1,0 +1,20 @@
+// The program asks for its Japanese fonts by name. Where they are not
+// installed (any stock Linux machine), substitutes map them to the nearest
+// Japanese fonts Debian ships, so captions keep Japanese glyphs.
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+namespace fonts {
+
+inline const QString uiGothic = QStringLiteral("MS UI Gothic");      // proportional
+inline const QString gothic = QStringLiteral("ＭＳ ゴシック");         // fixed pitch
+
+// Registers the substitutes once; later calls do nothing.
+void installSubstitutes();
+
+// The named family at a point size, normal weight, with substitutes installed.
+QFont font(const QString& family, qreal pointSize);
+
+}  // namespace fonts

@@ -1,0 +1,324 @@
+// The plot area as the class sees it: the grid, the lines "グラフ" draws,
+// and the picture "消す" brings back. Runs at device pixel ratio 1 and, as
+// a second test, at 2 (QT_SCALE_FACTOR=2): every check is in drawing
+// coordinates and scales with the ratio.
+#include "plotfixture.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <cmath>
+
+using namespace testing;
+
+namespace {
+
+QRgb rgb(QRgb colour) { return colour & 0xffffff; }
+
+// Every pixel that differs between two pictures.
+QList<QPoint> changedPixels(const QImage& before, const QImage& after)
+{
+    QList<QPoint> changed;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (rgb(before.pixel(x, y)) != rgb(after.pixel(x, y)))
+                changed << QPoint(x, y);
+    return changed;
+}
+
+// Distance in device pixels from a pixel's centre to the ideal graph of
+// y = a·x through the picture's centre point (10, 10).
+double distanceToGraph(const QImage& picture, QPoint pixel, double a)
+{
+    const double centre = 10 * pixelsPerUnit(picture);
+    const double dx = pixel.x() + 0.5 - centre, dy = pixel.y() + 0.5 - centre;
+    return std::abs(dy + a * dx) / std::sqrt(1 + a * a);
+}
+
+QRgb colourOf(double a)
+{
+    return a > 0 ? rgb(plot::positiveColor) : a < 0 ? rgb(plot::negativeColor) : black;
+}
+
+}  // namespace
+
+class TestPlot : public QObject {
+    Q_OBJECT
+private slots:
+    void pictureHasTheScreensRatio();
+    void gridLines_data();
+    void gridLines();
+    void cellsShowBackground();
+    void axisLabels();
+    void graphs_data();
+    void graphs();
+    void zeroSlopeDrawsBlackOverTheAxis();
+    void graphBeforeChiDrawsNothing_data();
+    void graphBeforeChiDrawsNothing();
+    void clearBringsBackTheStartUpPicture();
+    void penIsBlackWidthOneAfterEveryOperation();
+    void repaintShowsTheStoredPicture();
+    void rerenderingAtAnotherRatioKeepsEveryLine();
+    void numberPrefix_data();
+    void numberPrefix();
+};
+
+void TestPlot::pictureHasTheScreensRatio()
+{
+    PlotFixture f;
+    const auto& picture = f.area.picture();
+    QCOMPARE(f.area.size(), QSize(468, 468));
+    QCOMPARE(picture.devicePixelRatio(), f.area.devicePixelRatioF());
+    QCOMPARE(picture.width(), qCeil(468 * picture.devicePixelRatio()));
+    // u = 20 lands on the last pixel column.
+    QCOMPARE(pixelOf(picture, 20) / picture.devicePixelRatio(), 467.0);
+}
+
+void TestPlot::gridLines_data()
+{
+    QTest::addColumn<double>("at");
+    QTest::addColumn<int>("width");
+    QTest::newRow("axis") << 10.0 << 5;
+    QTest::newRow("-5") << 5.0 << 2;
+    QTest::newRow("+5") << 15.0 << 2;
+    for (double at : {0.0, 1.0, 4.0, 9.0, 11.0, 14.0, 19.0, 20.0})
+        QTest::addRow("thin %g", at) << at << 1;
+}
+
+// Each grid line, vertical and horizontal, is its width in pure black and
+// no wider, seen in a row (column) that crosses the middle of grid cells.
+void TestPlot::gridLines()
+{
+    QFETCH(double, at);
+    QFETCH(int, width);
+    PlotFixture f;
+    const auto& picture = f.area.picture();
+    const int w = deviceWidth(picture, width);
+    const int first = pixelOf(picture, at) - w / 2;
+    for (double across : {0.5, 3.5, 12.5, 17.5}) {
+        const int other = pixelOf(picture, across);
+        for (bool vertical : {true, false}) {
+            auto colour = [&](int p) {
+                return rgb(vertical ? picture.pixel(p, other) : picture.pixel(other, p));
+            };
+            for (int p = std::max(first, 0); p < first + w; ++p)
+                QCOMPARE(colour(p), black);
+            if (first > 0)
+                QCOMPARE(colour(first - 1), background);
+            if (first + w < picture.width())
+                QCOMPARE(colour(first + w), background);
+        }
+    }
+}
+
+void TestPlot::cellsShowBackground()
+{
+    PlotFixture f;
+    for (double u : {0.5, 5.5, 9.5, 10.5, 19.5})
+        for (double v : {0.5, 4.5, 10.5, 14.5, 19.5})
+            QCOMPARE(colourAt(f.area.picture(), u, v), background);
+}
+
+void TestPlot::axisLabels()
+{
+    PlotFixture f;
+    const struct {
+        const char* name;
+        const char* text;
+        QRect geometry;
+    } expected[] = {
+        {"Label9", "ｙ", QRect(212, 2, 17, 19)},
+        {"Label8", "χ", QRect(448, 240, 17, 17)},
+        {"Label10", "Ｏ", QRect(215, 236, 16, 19)},
+    };
+    for (const auto& e : expected) {
+        auto* label = f.area.findChild<QLabel*>(e.name);
+        QVERIFY2(label, e.name);
+        QCOMPARE(label->text(), QString::fromUtf8(e.text));
+        QCOMPARE(label->geometry(), e.geometry);
+        QVERIFY(!label->autoFillBackground());
+        QCOMPARE(label->font().pointSizeF(), 12.0);
+    }
+}
+
+void TestPlot::graphs_data()
+{
+    QTest::addColumn<QString>("sequence");
+    QTest::addColumn<QList<double>>("slopes");  // of the lines drawn, in order
+
+    QTest::newRow("y=x") << "ｙ= χ グラフ" << QList<double>{1};
+    QTest::newRow("y=-x") << "ｙ= － χ グラフ" << QList<double>{-1};
+    QTest::newRow("y=3x, clipped") << "ｙ= ３ χ グラフ" << QList<double>{3};
+    QTest::newRow("y=9x") << "ｙ= ９ χ グラフ" << QList<double>{9};
+    QTest::newRow("y=-3/2x") << "ｙ= － ２ 分の ３ χ グラフ" << QList<double>{-1.5};
+    QTest::newRow("y=3/2x") << "ｙ= ２ 分の ３ χ グラフ" << QList<double>{1.5};
+    QTest::newRow("y=-1/9x") << "ｙ= － ９ 分の １ χ グラフ" << QList<double>{-1.0 / 9};
+    QTest::newRow("graph twice") << "ｙ= ２ χ グラフ グラフ" << QList<double>{2, 2};
+    QTest::newRow("two equations accumulate")
+        << "ｙ= ３ χ グラフ ｙ= χ グラフ" << QList<double>{3, 1};
+    QTest::newRow("red and blue") << "ｙ= － χ グラフ ｙ= ２ 分の ５ χ グラフ" << QList<double>{-1, 2.5};
+    QTest::newRow("three lines") << "ｙ= ４ χ グラフ ｙ= － ３ 分の １ χ グラフ ｙ= － ７ χ グラフ"
+                                 << QList<double>{4, -1.0 / 3, -7};
+}
+
+// Each line shows in its colour wherever it crosses the square, and nothing
+// outside the lines' width changes.
+void TestPlot::graphs()
+{
+    QFETCH(QString, sequence);
+    QFETCH(QList<double>, slopes);
+    PlotFixture f;
+    const QImage before = f.area.picture();
+    f.feed(sequence);
+    const QImage& after = f.area.picture();
+    const double halfWidth = deviceWidth(after, 5) / 2.0 + 1.5;
+
+    const auto changed = changedPixels(before, after);
+    QVERIFY(!changed.isEmpty());
+    for (const QPoint& pixel : changed) {
+        bool onALine = false;
+        for (double a : slopes)
+            onALine = onALine || distanceToGraph(after, pixel, a) <= halfWidth;
+        QVERIFY2(onALine, qPrintable(QString("pixel %1,%2 changed off every line").arg(pixel.x()).arg(pixel.y())));
+    }
+
+    // Sample each line along its whole visible length, away from the others.
+    for (qsizetype i = 0; i < slopes.size(); ++i) {
+        const double a = slopes[i];
+        int samples = 0;
+        for (double u = 0.25; u <= 19.75; u += 0.125) {
+            const double v = 10 - a * (u - 10);
+            if (v < 0.25 || v > 19.75)
+                continue;
+            const QPoint pixel(pixelOf(after, u), pixelOf(after, v));
+            bool nearAnother = false;
+            for (qsizetype j = 0; j < slopes.size(); ++j)
+                nearAnother = nearAnother || (slopes[j] != a && distanceToGraph(after, pixel, slopes[j]) < 3 * halfWidth);
+            if (nearAnother)
+                continue;
+            QCOMPARE(rgb(after.pixel(pixel)), colourOf(a));
+            ++samples;
+        }
+        QVERIFY(samples > 0);
+    }
+}
+
+// A slope of 0 draws a black line over the x axis: it paints over a blue
+// line where that crosses the axis. That is also what a finished fraction
+// with no numerator keyed draws, even when an earlier equation left a
+// numerator in the hidden cell.
+void TestPlot::zeroSlopeDrawsBlackOverTheAxis()
+{
+    for (const QString& zero : QStringList{"ｙ= ３ 分の χ グラフ", "ｙ= ３ 分の ２ χ ｙ= ５ 分の χ グラフ"}) {
+        PlotFixture f;
+        f.feed("ｙ= χ グラフ");
+        const QImage withDiagonal = f.area.picture();
+        const auto onAxis = QPoint(pixelOf(withDiagonal, 10), pixelOf(withDiagonal, 10));
+        QCOMPARE(rgb(withDiagonal.pixel(onAxis)), rgb(plot::positiveColor));
+        f.feed(zero);
+        QCOMPARE(plot::slope(f.keypad), 0.0);
+        QCOMPARE(rgb(f.area.picture().pixel(onAxis)), black);
+        for (const QPoint& pixel : changedPixels(withDiagonal, f.area.picture()))
+            QVERIFY(std::abs(pixel.y() + 0.5 - pixelOf(withDiagonal, 10)) <= deviceWidth(withDiagonal, 5));
+    }
+}
+
+void TestPlot::graphBeforeChiDrawsNothing_data()
+{
+    QTest::addColumn<QString>("sequence");
+    for (const char* sequence : {"グラフ", "ｙ= グラフ", "ｙ= － グラフ", "ｙ= ２ グラフ", "ｙ= ２ 分の グラフ",
+                                 "ｙ= ２ 分の ３ グラフ", "ｙ= χ 消す グラフ"})
+        QTest::newRow(sequence) << QString::fromUtf8(sequence);
+}
+
+void TestPlot::graphBeforeChiDrawsNothing()
+{
+    QFETCH(QString, sequence);
+    PlotFixture f;
+    const QImage startUp = f.area.picture();
+    f.feed(sequence);
+    QCOMPARE(f.area.picture(), startUp);
+}
+
+void TestPlot::clearBringsBackTheStartUpPicture()
+{
+    PlotFixture f;
+    const QImage startUp = f.area.picture();
+    f.feed("ｙ= ３ χ グラフ ｙ= － ２ 分の ３ χ グラフ ｙ= ３ 分の χ グラフ 消す");
+    QCOMPARE(f.area.picture(), startUp);
+    // And the next lesson draws on it as on the first.
+    f.feed("ｙ= ２ χ グラフ");
+    PlotFixture fresh;
+    fresh.feed("ｙ= ２ χ グラフ");
+    QCOMPARE(f.area.picture(), fresh.area.picture());
+}
+
+void TestPlot::penIsBlackWidthOneAfterEveryOperation()
+{
+    for (const QString& sequence : QStringList{"", "ｙ= ３ χ グラフ", "ｙ= － χ グラフ", "消す"}) {
+        PlotFixture f;
+        f.feed(sequence);
+        QCOMPARE(f.area.penWidth(), 1);
+        QCOMPARE(rgb(f.area.penColor()), black);
+    }
+}
+
+// Covering and uncovering the window repaints from the stored picture.
+void TestPlot::repaintShowsTheStoredPicture()
+{
+    PlotFixture f;
+    f.feed("ｙ= ２ 分の ５ χ グラフ ｙ= － ７ χ グラフ");
+    const QImage shown = f.area.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage& picture = f.area.picture();
+    QCOMPARE(shown.size(), picture.size());
+    // Away from the axis labels, the screen is the picture.
+    for (double u : {1.0, 2.5, 6.0, 8.3, 12.0, 16.0})
+        for (double v : {3.0, 6.5, 13.0, 16.7, 18.0})
+            QCOMPARE(colourAt(shown, u, v) , colourAt(picture, u, v));
+}
+
+void TestPlot::rerenderingAtAnotherRatioKeepsEveryLine()
+{
+    PlotFixture f;
+    f.feed("ｙ= ３ χ グラフ ｙ= － ２ χ グラフ ｙ= ３ χ グラフ");
+    const QImage original = f.area.picture();
+    const qreal ratio = original.devicePixelRatio();
+
+    f.area.renderAt(2 * ratio);
+    const QImage& sharp = f.area.picture();
+    QCOMPARE(sharp.width(), qCeil(468 * 2 * ratio));
+    QCOMPARE(colourAt(sharp, 11, 7), rgb(plot::positiveColor));
+    QCOMPARE(colourAt(sharp, 8, 6), rgb(plot::negativeColor));
+    QCOMPARE(colourAt(sharp, 10.5, 0.5), background);
+    // Every axis pixel is as wide as five screen pixels at the new ratio.
+    const int axis = pixelOf(sharp, 10);
+    const int w = deviceWidth(sharp, 5);
+    for (int x = axis - w / 2; x < axis - w / 2 + w; ++x)
+        QCOMPARE(rgb(sharp.pixel(x, pixelOf(sharp, 0.5))), black);
+
+    f.area.renderAt(ratio);
+    QCOMPARE(f.area.picture(), original);
+}
+
+void TestPlot::numberPrefix_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("digit") << "7" << 7.0;
+    QTest::newRow("leading blanks") << "  3" << 3.0;
+    QTest::newRow("fraction bar") << "－" << 0.0;
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("number then text") << "12ab" << 12.0;
+    QTest::newRow("decimal") << "2.5" << 2.5;
+    QTest::newRow("no number") << "χ" << 0.0;
+}
+
+void TestPlot::numberPrefix()
+{
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(plot::numberPrefix(text.toStdString()), value);
+}
+
+QTEST_MAIN(TestPlot)
+#include "test_plot.moc"
