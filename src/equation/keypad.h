@@ -86,4 +86,8 @@ private:
     std::string status_;
 };
 
+// The equation on the panel as a screen reader should say it, e.g.
+// "ワイ イコール マイナス 2 分の 3 エックス"; empty when nothing is shown.
+std::string spokenForm(const Keypad& keypad);
+
 }  // namespace equation
