@@ -1,0 +1,167 @@
+// The real program in a real X server: keys clicked through the server,
+// the screen read back, checked against what a pupil should see.
+#include "keysequence.h"
+#include "xsession.h"
+
+#include <QTest>
+
+#include <cmath>
+#include <memory>
+
+using namespace testing;
+
+namespace {
+
+// Where things are on the window, in pixels.
+const QRect plotRect(8, 8, 468, 468);
+const QRect panelRect(496, 8, 233, 145);
+
+QPoint keyCentre(equation::Key key)
+{
+    // Row and column of each key on the keypad, in the order Command1..15.
+    static const QPoint cells[] = {{0, 3}, {1, 3}, {2, 3}, {0, 2}, {1, 2}, {2, 2}, {0, 1}, {1, 1},
+                                   {2, 1}, {0, 4}, {0, 0}, {1, 0}, {2, 0}, {1, 4}, {2, 4}};
+    const QPoint cell = cells[static_cast<int>(key) - 1];
+    return {496 + 80 * cell.x() + 36, 160 + 64 * cell.y() + 28};
+}
+
+// The window pixel of a point of the graph: x and y from -10 to 10.
+QPoint onGraph(double x, double y)
+{
+    const double pixelsPerUnit = 350.247 / 15;
+    return plotRect.topLeft() + QPoint(static_cast<int>(std::lround((x + 10) * pixelsPerUnit)),
+                                       static_cast<int>(std::lround((10 - y) * pixelsPerUnit)));
+}
+
+QRgb rgbAt(const QImage& image, QPoint p)
+{
+    return image.pixel(p) & 0xffffff;
+}
+
+bool hasInk(const QImage& image, const QRect& area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(image.pixel(x, y)) < 96)
+                return true;
+    return false;
+}
+
+constexpr QRgb black = 0x000000, yellow = 0xffff80, orange = 0xff8000, green = 0x80ff80, red = 0xff0000,
+               blue = 0x0000ff;
+
+}  // namespace
+
+class TestRealWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void titleAndClientArea();
+    void startUpShowsGridAndEmptyPanel();
+    void roadOfOneEquation();
+    void coveringAndUncoveringKeepsThePicture();
+    void clearBringsBackTheStartUpPicture();
+    void closingEndsTheProgram();
+
+private:
+    void click(const QString& sequence)
+    {
+        for (auto key : keys(sequence))
+            x_->click(keyCentre(key));
+    }
+
+    std::unique_ptr<XSession> x_;
+    QImage startUp_;
+};
+
+void TestRealWindow::initTestCase()
+{
+    x_ = std::make_unique<XSession>();
+    QString why;
+    QVERIFY2(x_->start(VELMORA_BINARY, &why), qPrintable(why));
+    startUp_ = x_->settledScreenshot();
+    QVERIFY(!startUp_.isNull());
+}
+
+void TestRealWindow::titleAndClientArea()
+{
+    QCOMPARE(x_->run("xdotool", {"getwindowname", x_->window()}), QString("「Velmora」　（Quindel）"));
+    const QString geometry = x_->run("xdotool", {"getwindowgeometry", "--shell", x_->window()});
+    QVERIFY2(geometry.contains("WIDTH=735") && geometry.contains("HEIGHT=485"), qPrintable(geometry));
+    QCOMPARE(startUp_.size(), QSize(735, 485));
+}
+
+void TestRealWindow::startUpShowsGridAndEmptyPanel()
+{
+    const QImage& shot = startUp_;
+    QCOMPARE(rgbAt(shot, {2, 2}), green);
+    // The y axis: five black columns, yellow beside them, inside a grid cell.
+    const QPoint axis = onGraph(0, 9.5);
+    for (int dx = -2; dx <= 2; ++dx)
+        QCOMPARE(rgbAt(shot, axis + QPoint(dx, 0)), black);
+    QCOMPARE(rgbAt(shot, axis + QPoint(-3, 0)), yellow);
+    QCOMPARE(rgbAt(shot, axis + QPoint(3, 0)), yellow);
+    // A thin line: one black column.
+    const QPoint thin = onGraph(-9, 0.5);
+    QCOMPARE(rgbAt(shot, thin), black);
+    QCOMPARE(rgbAt(shot, thin + QPoint(-1, 0)), yellow);
+    QCOMPARE(rgbAt(shot, thin + QPoint(1, 0)), yellow);
+    QCOMPARE(rgbAt(shot, onGraph(-4.5, 6.5)), yellow);
+    // The axis labels are drawn over the grid.
+    QVERIFY(hasInk(shot, QRect(plotRect.topLeft() + QPoint(212, 2), QSize(17, 19))));
+    // The panel is orange and empty: no equation cell shows.
+    QVERIFY(!hasInk(shot, panelRect));
+    QCOMPARE(rgbAt(shot, panelRect.center()), orange);
+}
+
+void TestRealWindow::roadOfOneEquation()
+{
+    click("ｙ= － ２ 分の ３ χ グラフ");
+    const QImage shot = x_->settledScreenshot();
+
+    // " ｙ = ", "-", 3 over the bar over 2, and "χ".
+    QVERIFY(hasInk(shot, QRect(512, 64, 88, 49)));   // Label1
+    QVERIFY(hasInk(shot, QRect(600, 64, 32, 49)));   // Label2
+    QVERIFY(hasInk(shot, QRect(634, 32, 37, 48)));   // Label5, numerator
+    QVERIFY(hasInk(shot, QRect(634, 81, 37, 15)));   // the bar between them
+    QVERIFY(hasInk(shot, QRect(634, 96, 37, 49)));   // Label4, denominator
+    QVERIFY(hasInk(shot, QRect(673, 57, 32, 49)));   // Label6
+
+    // y = -1.5x in red, from the top edge to the bottom edge; nothing else.
+    for (double x : {-6.0, -5.0, -3.0, -1.0, 1.0, 3.0, 5.0, 6.0})
+        QCOMPARE(rgbAt(shot, onGraph(x, -1.5 * x)), red);
+    QCOMPARE(rgbAt(shot, onGraph(-8.5, 0.5)), yellow);
+    QCOMPARE(rgbAt(shot, onGraph(5.5, 8.5)), yellow);
+    QCOMPARE(rgbAt(shot, onGraph(-5.5, -8.5)), yellow);
+}
+
+void TestRealWindow::coveringAndUncoveringKeepsThePicture()
+{
+    click("ｙ= ４ χ グラフ");
+    const QImage before = x_->settledScreenshot();
+    QCOMPARE(rgbAt(before, onGraph(2, 8)), blue);
+    x_->run("xdotool", {"windowunmap", "--sync", x_->window()});
+    x_->run("xdotool", {"windowmap", "--sync", x_->window()});
+    const QImage after = x_->settledScreenshot();
+    QCOMPARE(after.copy(plotRect), before.copy(plotRect));
+    QCOMPARE(after.copy(panelRect), before.copy(panelRect));
+}
+
+void TestRealWindow::clearBringsBackTheStartUpPicture()
+{
+    click("消す");
+    const QImage shot = x_->settledScreenshot();
+    QCOMPARE(shot.copy(plotRect), startUp_.copy(plotRect));
+    QCOMPARE(shot.copy(panelRect), startUp_.copy(panelRect));
+}
+
+void TestRealWindow::closingEndsTheProgram()
+{
+    x_->run(X11CLOSE_BINARY, {x_->window()});
+    QVERIFY(x_->app().waitForFinished(10000));
+    QCOMPARE(x_->app().exitStatus(), QProcess::NormalExit);
+    QCOMPARE(x_->app().exitCode(), 0);
+}
+
+QTEST_GUILESS_MAIN(TestRealWindow)
+#include "test_realwindow.moc"

@@ -1,0 +1,122 @@
+// A private X server with the real program in it, driven the way a pupil
+// drives it: mouse clicks at the keys' centres through the X server, and
+// screenshots of the window read back as images.
+#pragma once
+
+#include <QImage>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTest>
+
+namespace testing {
+
+class XSession {
+public:
+    // Starts Xvfb on a free display (it picks one and tells us) and the
+    // program in it; returns false with a reason when something failed.
+    bool start(const QString& binary, QString* why)
+    {
+        xvfb_.setProgram("Xvfb");
+        xvfb_.setArguments({"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        xvfb_.start();
+        if (!xvfb_.waitForStarted(5000) || !xvfb_.waitForReadyRead(10000)) {
+            *why = "Xvfb did not start";
+            return false;
+        }
+        display_ = ":" + QString::fromLatin1(xvfb_.readAllStandardOutput()).trimmed();
+
+        auto env = environment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        app_.setProcessEnvironment(env);
+        app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app_.start(binary, {});
+        if (!app_.waitForStarted(5000)) {
+            *why = "the program did not start";
+            return false;
+        }
+        window_ = run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "Velmora"}).split('\n').value(0);
+        if (window_.isEmpty()) {
+            *why = "no window appeared";
+            return false;
+        }
+        return true;
+    }
+
+    ~XSession()
+    {
+        for (QProcess* process : {&app_, &xvfb_}) {
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+
+    QProcessEnvironment environment() const
+    {
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display_);
+        return env;
+    }
+
+    // Runs a tool against the display; its standard output, trimmed.
+    QString run(const QString& program, const QStringList& arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(program, arguments);
+        if (!process.waitForFinished(15000)) {
+            process.kill();
+            process.waitForFinished();
+            return {};
+        }
+        return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+    }
+
+    QByteArray runBinary(const QString& program, const QStringList& arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.start(program, arguments);
+        process.waitForFinished(15000);
+        return process.readAllStandardOutput();
+    }
+
+    const QString& window() const { return window_; }
+    QProcess& app() { return app_; }
+
+    void click(QPoint at) const
+    {
+        run("xdotool", {"mousemove", "--window", window_, QString::number(at.x()), QString::number(at.y()),
+                        "click", "1"});
+    }
+
+    QImage screenshot() const
+    {
+        return QImage::fromData(runBinary("import", {"-window", window_, "png:-"}), "PNG")
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    // A screenshot taken once the window has stopped changing.
+    QImage settledScreenshot() const
+    {
+        QImage previous = screenshot();
+        for (int i = 0; i < 50; ++i) {
+            QTest::qWait(100);
+            QImage current = screenshot();
+            if (!current.isNull() && current == previous)
+                return current;
+            previous = current;
+        }
+        return previous;
+    }
+
+private:
+    QProcess xvfb_;
+    QProcess app_;
+    QString display_;
+    QString window_;
+};
+
+}  // namespace testing
