@@ -1,5 +1,6 @@
 # The two commands: `make run` and `make test`. Both install what is missing first.
 BUILD ?= build
+SANITIZE_BUILD ?= build-sanitize
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ifdef CI
 CMAKE_FLAGS += -DVELMORA_WERROR=ON
@@ -20,8 +21,13 @@ build: deps
 run: build
 	$(BUILD)/velmora
 
+# Every test, then every test again built with AddressSanitizer and
+# UndefinedBehaviorSanitizer: any report fails the run.
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DVELMORA_SANITIZE=ON
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 package: build
 	cd $(BUILD) && cpack -G DEB
@@ -30,4 +36,4 @@ screenshot: build
 	scripts/screenshot $(BUILD)/velmora docs/screenshot.png
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD)

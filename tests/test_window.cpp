@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <memory>
+
 using namespace testing;
 
 namespace {
@@ -313,13 +315,13 @@ void TestWindow::tapPressesAKeyOnce()
     window::Form1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    auto* device = QTest::createTouchDevice();
+    const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
     for (auto key : keys("ｙ= ３ 分の")) {
         auto* button = keyOf(form, key);
         QSignalSpy clicked(button, &QPushButton::clicked);
         const QPoint centre = button->mapTo(&form, button->rect().center());
-        QTest::touchEvent(&form, device).press(0, centre, &form);
-        QTest::touchEvent(&form, device).release(0, centre, &form);
+        QTest::touchEvent(&form, device.get()).press(0, centre, &form);
+        QTest::touchEvent(&form, device.get()).release(0, centre, &form);
         QCoreApplication::processEvents();
         QCOMPARE(clicked.count(), 1);
     }
