@@ -1,10 +1,9 @@
 #include "window/form1.h"
-
-#include <QApplication>
+#include "window/startup.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
+    const auto app = window::openApplication(argc, argv);
     QApplication::setApplicationName("velmora");
     QApplication::setDesktopFileName("org.quindel.velmora");
 

@@ -140,11 +140,31 @@ void TestRealWindow::coveringAndUncoveringKeepsThePicture()
     click("ｙ= ４ χ グラフ");
     const QImage before = x_->settledScreenshot();
     QCOMPARE(rgbAt(before, onGraph(2, 8)), blue);
+    auto unchanged = [&](const char* after) {
+        const QImage shot = x_->settledScreenshot();
+        QVERIFY2(shot.copy(plotRect) == before.copy(plotRect), after);
+        QVERIFY2(shot.copy(panelRect) == before.copy(panelRect), after);
+    };
+
+    // Hidden and shown again.
     x_->run("xdotool", {"windowunmap", "--sync", x_->window()});
     x_->run("xdotool", {"windowmap", "--sync", x_->window()});
-    const QImage after = x_->settledScreenshot();
-    QCOMPARE(after.copy(plotRect), before.copy(plotRect));
-    QCOMPARE(after.copy(panelRect), before.copy(panelRect));
+    unchanged("hidden and shown again");
+
+    // Covered by another window, then uncovered.
+    QProcess cover;
+    cover.setProcessEnvironment(x_->environment());
+    cover.start("xmessage", {"-geometry", "600x400+0+0", "covering the window"});
+    QVERIFY(cover.waitForStarted(5000));
+    x_->run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "xmessage"});
+    QVERIFY2(x_->settledScreenshot().copy(plotRect) != before.copy(plotRect), "the cover did not show");
+    cover.kill();
+    cover.waitForFinished(5000);
+    unchanged("covered and uncovered");
+
+    // Moved across the screen.
+    x_->run("xdotool", {"windowmove", "--sync", x_->window(), "200", "150"});
+    unchanged("moved");
 }
 
 void TestRealWindow::clearBringsBackTheStartUpPicture()
@@ -157,7 +177,7 @@ void TestRealWindow::clearBringsBackTheStartUpPicture()
 
 void TestRealWindow::closingEndsTheProgram()
 {
-    x_->run(X11CLOSE_BINARY, {x_->window()});
+    x_->close();
     QVERIFY(x_->app().waitForFinished(10000));
     QCOMPARE(x_->app().exitStatus(), QProcess::NormalExit);
     QCOMPARE(x_->app().exitCode(), 0);

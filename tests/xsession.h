@@ -15,7 +15,7 @@ class XSession {
 public:
     // Starts Xvfb on a free display (it picks one and tells us) and the
     // program in it; returns false with a reason when something failed.
-    bool start(const QString& binary, QString* why)
+    bool start(const QString& binary, QString* why, const QProcessEnvironment& extra = {})
     {
         xvfb_.setProgram("Xvfb");
         xvfb_.setArguments({"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
@@ -28,6 +28,7 @@ public:
 
         auto env = environment();
         env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert(extra);
         app_.setProcessEnvironment(env);
         app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         app_.start(binary, {});
@@ -73,6 +74,9 @@ public:
         }
         return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
     }
+
+    // Asks the window to close as a window manager's close box does.
+    void close() const { run(X11CLOSE_BINARY, {window_}); }
 
     QByteArray runBinary(const QString& program, const QStringList& arguments) const
     {
