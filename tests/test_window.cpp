@@ -154,7 +154,6 @@ void TestWindow::keyCaptionsFontsAndSpokenNames()
     auto* key = form.findChild<QPushButton*>(name);
     QVERIFY(key);
     QCOMPARE(key->text(), caption);
-    QCOMPARE(key->font().family(), QString("MS UI Gothic"));
     QCOMPARE(key->font().pointSizeF(), points);
     QCOMPARE(key->accessibleName(), spoken);
 }

@@ -14,7 +14,8 @@ inline const QString gothic = QStringLiteral("ＭＳ ゴシック");         // 
 // Registers the substitutes once; later calls do nothing.
 void installSubstitutes();
 
-// The named family at a point size, normal weight, with substitutes installed.
+// The named family at a point size, normal weight: the family itself when it
+// is installed, else its nearest installed substitute.
 QFont font(const QString& family, qreal pointSize);
 
 }  // namespace fonts

@@ -70,12 +70,19 @@ PlotArea::PlotArea(QWidget* parent) : QWidget(parent)
 void PlotArea::drawLine(float u1, float v1, float u2, float v2)
 {
     const Stroke stroke{u1, v1, u2, v2, penWidth_, penColor_};
-    render(stroke);
+    addStrokes({&stroke, 1});
+}
+
+void PlotArea::addStrokes(std::span<const Stroke> strokes)
+{
+    renderStrokes(strokes);
     // A stroke drawn again covers every pixel of its earlier copy, so only
     // the latest copy needs keeping: the history stays as small as the set of
     // distinct lines, however long the lesson.
-    std::erase(strokes_, stroke);
-    strokes_.push_back(stroke);
+    for (const Stroke& stroke : strokes) {
+        std::erase(strokes_, stroke);
+        strokes_.push_back(stroke);
+    }
 }
 
 void PlotArea::erase()
@@ -87,20 +94,19 @@ void PlotArea::erase()
 
 void PlotArea::drawGrid()
 {
-    setPenWidth(5);
-    drawLine(10, 0, 10, 20);
-    drawLine(0, 10, 20, 10);
-    setPenWidth(2);
-    drawLine(0, 5, 20, 5);
-    drawLine(0, 15, 20, 15);
-    drawLine(5, 0, 5, 20);
-    drawLine(15, 0, 15, 20);
-    setPenWidth(1);
+    // The axes, then the lines at ±5, then every unit, in the pen's colour.
+    std::vector<Stroke> grid{
+        {10, 0, 10, 20, 5, penColor_}, {0, 10, 20, 10, 5, penColor_},
+        {0, 5, 20, 5, 2, penColor_},   {0, 15, 20, 15, 2, penColor_},
+        {5, 0, 5, 20, 2, penColor_},   {15, 0, 15, 20, 2, penColor_},
+    };
     for (int i = -10; i <= 10; ++i) {
         const auto at = static_cast<float>(i + 10);
-        drawLine(at, 0, at, 20);
-        drawLine(0, at, 20, at);
+        grid.push_back({at, 0, at, 20, 1, penColor_});
+        grid.push_back({0, at, 20, at, 1, penColor_});
     }
+    addStrokes(grid);
+    setPenWidth(1);
 }
 
 void PlotArea::reset()
@@ -116,23 +122,23 @@ void PlotArea::renderAt(qreal ratio)
     picture_ = QImage(side, side, QImage::Format_RGB32);
     picture_.setDevicePixelRatio(ratio);
     picture_.fill(background);
-    for (const auto& stroke : strokes_)
-        render(stroke);
+    renderStrokes(strokes_);
     update();
 }
 
-void PlotArea::render(const Stroke& stroke)
+void PlotArea::renderStrokes(std::span<const Stroke> strokes)
 {
     const qreal ratio = picture_.devicePixelRatio();
-    const int width = deviceWidth(stroke.width, ratio);
     QPainter painter(&picture_);
     // Device pixels, not logical ones: the snapping above decides which.
-    painter.resetTransform();
     painter.scale(1 / ratio, 1 / ratio);
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(QColor(stroke.color), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
-    painter.drawLine(QPointF(devicePosition(stroke.u1, width, ratio), devicePosition(stroke.v1, width, ratio)),
-                     QPointF(devicePosition(stroke.u2, width, ratio), devicePosition(stroke.v2, width, ratio)));
+    for (const Stroke& stroke : strokes) {
+        const int width = deviceWidth(stroke.width, ratio);
+        painter.setPen(QPen(QColor(stroke.color), width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        painter.drawLine(QPointF(devicePosition(stroke.u1, width, ratio), devicePosition(stroke.v1, width, ratio)),
+                         QPointF(devicePosition(stroke.u2, width, ratio), devicePosition(stroke.v2, width, ratio)));
+    }
     update();
 }
 

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <span>
 #include <vector>
 
 namespace plot {
@@ -64,7 +65,8 @@ private:
         bool operator==(const Stroke&) const = default;
     };
 
-    void render(const Stroke& stroke);
+    void addStrokes(std::span<const Stroke> strokes);
+    void renderStrokes(std::span<const Stroke> strokes);
     void followDevicePixelRatio();
 
     QImage picture_;
