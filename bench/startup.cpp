@@ -6,7 +6,7 @@
 //
 //   bench_startup ROUNDS PROGRAM FLOOR   alternating rounds, medians and ratios
 //   bench_startup once COMMAND...        one run (e.g. under callgrind)
-#include <X11/Xlib.h>
+#include "wmdelete.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -29,19 +29,6 @@ struct Run {
     long maxResidentKiB = 0;
     bool ok = false;
 };
-
-void askToClose(Display* display, Window window)
-{
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
-    XFlush(display);
-}
 
 Run runOnce(Display* display, std::vector<char*> argv)
 {
@@ -79,7 +66,7 @@ Run runOnce(Display* display, std::vector<char*> argv)
         timeval timeout{0, 10000};
         select(fd + 1, &fds, nullptr, nullptr, &timeout);
     }
-    askToClose(display, window);
+    sendDeleteWindow(display, window);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);

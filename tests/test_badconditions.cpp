@@ -28,14 +28,6 @@ QString writeFontConfig(const QTemporaryDir& dir, const QStringList& fontDirs)
     return path;
 }
 
-QPoint keyCentre(equation::Key key)
-{
-    static const QPoint cells[] = {{0, 3}, {1, 3}, {2, 3}, {0, 2}, {1, 2}, {2, 2}, {0, 1}, {1, 1},
-                                   {2, 1}, {0, 4}, {0, 0}, {1, 0}, {2, 0}, {1, 4}, {2, 4}};
-    const QPoint cell = cells[static_cast<int>(key) - 1];
-    return {496 + 80 * cell.x() + 36, 160 + 64 * cell.y() + 28};
-}
-
 }  // namespace
 
 class TestBadConditions : public QObject {

@@ -6,6 +6,7 @@
 // The seed is printed with every failure; replay one with
 //   VELMORA_SEED=<seed> tests/test_random
 #include "keysequence.h"
+#include "windowcells.h"
 #include "plot/plotarea.h"
 #include "window/form1.h"
 
@@ -99,16 +100,6 @@ struct Model {
     }
 };
 
-QStringList cells(const window::Form1& form)
-{
-    QStringList result;
-    for (int i = 1; i <= 6; ++i) {
-        auto* label = form.findChild<QLabel*>(QString("Label%1").arg(i));
-        result << (label->isVisibleTo(&form) ? label->text() : "(" + label->text() + ")");
-    }
-    return result;
-}
-
 QRgb rgb(QRgb colour) { return colour & 0xffffff; }
 
 double pixelsPerUnit(const QImage& picture)
@@ -167,8 +158,8 @@ void TestRandom::randomKeySequences()
             QVERIFY2(model.step >= 0 && model.step <= 6, qPrintable(where));
             QVERIFY2(status->text() == model.status() + (key == Key::Clear ? "clear" : ""),
                      qPrintable(where + ": status " + status->text() + ", expected " + model.status()));
-            QVERIFY2(cells(form) == model.cells(),
-                     qPrintable(where + ": cells " + cells(form).join('|') + ", expected " + model.cells().join('|')));
+            QVERIFY2(testing::cells(form) == model.cells(),
+                     qPrintable(where + ": cells " + testing::cells(form).join('|') + ", expected " + model.cells().join('|')));
 
             const QImage& after = form.plotArea().picture();
             if (key == Key::Clear) {

@@ -16,15 +16,6 @@ namespace {
 const QRect plotRect(8, 8, 468, 468);
 const QRect panelRect(496, 8, 233, 145);
 
-QPoint keyCentre(equation::Key key)
-{
-    // Row and column of each key on the keypad, in the order Command1..15.
-    static const QPoint cells[] = {{0, 3}, {1, 3}, {2, 3}, {0, 2}, {1, 2}, {2, 2}, {0, 1}, {1, 1},
-                                   {2, 1}, {0, 4}, {0, 0}, {1, 0}, {2, 0}, {1, 4}, {2, 4}};
-    const QPoint cell = cells[static_cast<int>(key) - 1];
-    return {496 + 80 * cell.x() + 36, 160 + 64 * cell.y() + 28};
-}
-
 // The window pixel of a point of the graph: x and y from -10 to 10.
 QPoint onGraph(double x, double y)
 {

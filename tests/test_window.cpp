@@ -1,6 +1,7 @@
 // The main window as a teacher meets it, headless: layout, look, wiring of
 // every key, what a screen reader hears, and taps on a whiteboard.
 #include "keysequence.h"
+#include "windowcells.h"
 #include "plot/plotarea.h"
 #include "window/form1.h"
 
@@ -31,17 +32,6 @@ void click(window::Form1& form, const QString& sequence)
 QString labelText(const window::Form1& form, const char* name)
 {
     return form.findChild<QLabel*>(name)->text();
-}
-
-// The six cells as "text" when shown and "(text)" when hidden.
-QStringList cells(const window::Form1& form)
-{
-    QStringList result;
-    for (int i = 1; i <= 6; ++i) {
-        auto* label = form.findChild<QLabel*>(QString("Label%1").arg(i));
-        result << (label->isVisibleTo(&form) ? label->text() : "(" + label->text() + ")");
-    }
-    return result;
 }
 
 QImage startUpPicture()
@@ -242,7 +232,7 @@ void TestWindow::clicks()
     window::Form1 form;
     click(form, sequence);
     QCOMPARE(labelText(form, "Label11"), status);
-    QCOMPARE(::cells(form), cells);
+    QCOMPARE(testing::cells(form), cells);
     QCOMPARE(form.findChild<QLabel*>("Label7")->accessibleName(), spoken);
 }
 

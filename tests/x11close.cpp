@@ -1,6 +1,6 @@
 // Asks an X window to close the way a window manager's close box does, by
 // sending it WM_DELETE_WINDOW:  x11close WINDOW-ID
-#include <X11/Xlib.h>
+#include "wmdelete.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,15 +16,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "x11close: cannot open display\n");
         return 1;
     }
-    const Window window = std::strtoul(argv[1], nullptr, 0);
-    XEvent event{};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = window;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, window, False, NoEventMask, &event);
+    sendDeleteWindow(display, std::strtoul(argv[1], nullptr, 0));
     XCloseDisplay(display);
     return 0;
 }

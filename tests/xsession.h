@@ -3,6 +3,8 @@
 // screenshots of the window read back as images.
 #pragma once
 
+#include "equation/keypad.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QString>
@@ -10,6 +12,18 @@
 #include <QTest>
 
 namespace testing {
+
+// The centre of a key on the window, in pixels, from the keypad's layout:
+// three columns 80 px apart from x = 496, five rows 64 px apart from y = 160,
+// keys 73 x 57.
+inline QPoint keyCentre(equation::Key key)
+{
+    // Column and row of Command1..Command15.
+    static const QPoint cells[] = {{0, 3}, {1, 3}, {2, 3}, {0, 2}, {1, 2}, {2, 2}, {0, 1}, {1, 1},
+                                   {2, 1}, {0, 4}, {0, 0}, {1, 0}, {2, 0}, {1, 4}, {2, 4}};
+    const QPoint cell = cells[static_cast<int>(key) - 1];
+    return {496 + 80 * cell.x() + 36, 160 + 64 * cell.y() + 28};
+}
 
 class XSession {
 public:

@@ -52,10 +52,10 @@ PlotArea::PlotArea(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::TabFocus);
 
-    for (const auto& spec : axisLabels) {
-        auto* label = new QLabel(QString::fromUtf8(spec.text), this);
-        label->setObjectName(spec.name);
-        label->setGeometry(units::pixelRect(spec.left, spec.top, spec.width, spec.height));
+    for (const auto& axis : axisLabels) {
+        auto* label = new QLabel(QString::fromUtf8(axis.text), this);
+        label->setObjectName(axis.name);
+        label->setGeometry(units::pixelRect(axis.left, axis.top, axis.width, axis.height));
         label->setFont(fonts::font(fonts::gothic, 12));
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         QPalette palette = label->palette();
