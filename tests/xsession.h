@@ -116,9 +116,11 @@ public:
             .convertToFormat(QImage::Format_RGB32);
     }
 
-    // A screenshot taken once the window has stopped changing.
+    // A screenshot taken once the window has stopped changing: the clicks
+    // sent before it have been handled and painted.
     QImage settledScreenshot() const
     {
+        QTest::qWait(150);
         QImage previous = screenshot();
         for (int i = 0; i < 50; ++i) {
             QTest::qWait(100);
