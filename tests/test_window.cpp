@@ -78,7 +78,7 @@ void TestWindow::windowProperties()
     QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
-    QVERIFY(!form.windowIcon().isNull());
+    QVERIFY(form.windowIcon().availableSizes().contains(QSize(32, 32)));
     QCOMPARE(form.palette().color(QPalette::Window), QColor(128, 255, 128));
 }
 
