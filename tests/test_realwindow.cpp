@@ -47,7 +47,7 @@ class TestRealWindow : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void titleAndClientArea();
+    void titleClientAreaAndIcon();
     void startUpShowsGridAndEmptyPanel();
     void roadOfOneEquation();
     void coveringAndUncoveringKeepsThePicture();
@@ -74,12 +74,14 @@ void TestRealWindow::initTestCase()
     QVERIFY(!startUp_.isNull());
 }
 
-void TestRealWindow::titleAndClientArea()
+void TestRealWindow::titleClientAreaAndIcon()
 {
     QCOMPARE(x_->run("xdotool", {"getwindowname", x_->window()}), QString("「Velmora」　（Quindel）"));
     const QString geometry = x_->run("xdotool", {"getwindowgeometry", "--shell", x_->window()});
     QVERIFY2(geometry.contains("WIDTH=735") && geometry.contains("HEIGHT=485"), qPrintable(geometry));
     QCOMPARE(startUp_.size(), QSize(735, 485));
+    // The window carries the program's 32 x 32 icon.
+    QVERIFY(x_->run("xprop", {"-id", x_->window(), "_NET_WM_ICON"}).contains("Icon (32 x 32)"));
 }
 
 void TestRealWindow::startUpShowsGridAndEmptyPanel()

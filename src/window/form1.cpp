@@ -10,6 +10,13 @@
 #include <QLabel>
 #include <QPushButton>
 
+// The icon is a resource of this static library; nothing refers to it, so
+// without this the linker would leave it out of the program.
+static void initResources()
+{
+    Q_INIT_RESOURCE(velmora);
+}
+
 namespace window {
 
 namespace {
@@ -43,6 +50,7 @@ Form1::Form1(QWidget* parent)
 {
     setObjectName("Form1");
     setWindowTitle(QString::fromUtf8(title));
+    initResources();
     setWindowIcon(QIcon(":/icons/velmora-32.png"));
     setFixedSize(units::pixels(11025), units::pixels(7275));
     paintOpaque(this, windowColor);
