@@ -48,6 +48,7 @@ class TestRealWindow : public QObject {
 private slots:
     void initTestCase();
     void titleClientAreaAndIcon();
+    void fixedSizeWithoutMinimiseOrMaximise();
     void startUpShowsGridAndEmptyPanel();
     void roadOfOneEquation();
     void coveringAndUncoveringKeepsThePicture();
@@ -82,6 +83,29 @@ void TestRealWindow::titleClientAreaAndIcon()
     QCOMPARE(startUp_.size(), QSize(735, 485));
     // The window carries the program's 32 x 32 icon.
     QVERIFY(x_->run("xprop", {"-id", x_->window(), "_NET_WM_ICON"}).contains("Icon (32 x 32)"));
+}
+
+// What a window manager reads: the size hints pin the size, and the Motif
+// hints offer a close box but no minimise or maximise box.
+void TestRealWindow::fixedSizeWithoutMinimiseOrMaximise()
+{
+    const QString sizeHints = x_->run("xprop", {"-id", x_->window(), "WM_NORMAL_HINTS"});
+    QVERIFY2(sizeHints.contains("minimum size: 735 by 485") && sizeHints.contains("maximum size: 735 by 485"),
+             qPrintable(sizeHints));
+
+    const QString motif = x_->run("xprop", {"-id", x_->window(), "_MOTIF_WM_HINTS"});
+    const QStringList fields = motif.section('=', 1).split(',', Qt::SkipEmptyParts);
+    QVERIFY2(fields.size() >= 3, qPrintable(motif));
+    bool ok = false;
+    const uint functions = fields[1].trimmed().toUInt(&ok, 16);
+    QVERIFY(ok);
+    const uint decorations = fields[2].trimmed().toUInt(&ok, 16);
+    QVERIFY(ok);
+    enum : uint { functionAll = 0x1, functionMinimise = 0x8, functionMaximise = 0x10, functionClose = 0x20 };
+    enum : uint { decorationAll = 0x1, decorationMinimise = 0x20, decorationMaximise = 0x40 };
+    QVERIFY2(!(functions & (functionAll | functionMinimise | functionMaximise)), qPrintable(motif));
+    QVERIFY2(functions & functionClose, qPrintable(motif));
+    QVERIFY2(!(decorations & (decorationAll | decorationMinimise | decorationMaximise)), qPrintable(motif));
 }
 
 void TestRealWindow::startUpShowsGridAndEmptyPanel()
