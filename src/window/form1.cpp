@@ -7,6 +7,8 @@
 #include "plot/units.h"
 
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QLabel>
 #include <QPushButton>
 
@@ -31,6 +33,15 @@ QFont fontOf(const Control& control)
     return {};
 }
 
+// Read as PNG by name: left to guess the format, Qt would load every
+// image plugin (and the JPEG library) at start-up for one small icon.
+QIcon windowIcon32()
+{
+    QImageReader reader(":/icons/velmora-32.png", "png");
+    reader.setAutoDetectImageFormat(false);
+    return QIcon(QPixmap::fromImage(reader.read()));
+}
+
 // Fixed colours, whatever the desktop theme: a dark theme must not turn the
 // panel or the window dark in front of the class.
 void paintOpaque(QWidget* widget, QRgb background)
@@ -51,7 +62,7 @@ Form1::Form1(QWidget* parent)
     setObjectName("Form1");
     setWindowTitle(QString::fromUtf8(title));
     initResources();
-    setWindowIcon(QIcon(":/icons/velmora-32.png"));
+    setWindowIcon(windowIcon32());
     setFixedSize(units::pixels(11025), units::pixels(7275));
     paintOpaque(this, windowColor);
 
