@@ -58,6 +58,20 @@ inline int deviceWidth(const QImage& picture, int width)
     return static_cast<int>(std::lround(width * picture.devicePixelRatio()));
 }
 
+inline QRgb rgb(QRgb colour)
+{
+    return colour & 0xffffff;
+}
+
+// Distance in device pixels from a pixel's centre to the ideal graph of
+// y = a·x through the picture's centre point (10, 10).
+inline double distanceToGraph(const QImage& picture, QPoint pixel, double a)
+{
+    const double centre = 10 * pixelsPerUnit(picture);
+    const double dx = pixel.x() + 0.5 - centre, dy = pixel.y() + 0.5 - centre;
+    return std::abs(dy + a * dx) / std::sqrt(1 + a * a);
+}
+
 inline constexpr QRgb black = 0x000000;
 inline constexpr QRgb background = plot::background & 0xffffff;
 

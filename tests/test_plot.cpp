@@ -13,8 +13,6 @@ using namespace testing;
 
 namespace {
 
-QRgb rgb(QRgb colour) { return colour & 0xffffff; }
-
 // Every pixel that differs between two pictures.
 QList<QPoint> changedPixels(const QImage& before, const QImage& after)
 {
@@ -24,15 +22,6 @@ QList<QPoint> changedPixels(const QImage& before, const QImage& after)
             if (rgb(before.pixel(x, y)) != rgb(after.pixel(x, y)))
                 changed << QPoint(x, y);
     return changed;
-}
-
-// Distance in device pixels from a pixel's centre to the ideal graph of
-// y = a·x through the picture's centre point (10, 10).
-double distanceToGraph(const QImage& picture, QPoint pixel, double a)
-{
-    const double centre = 10 * pixelsPerUnit(picture);
-    const double dx = pixel.x() + 0.5 - centre, dy = pixel.y() + 0.5 - centre;
-    return std::abs(dy + a * dx) / std::sqrt(1 + a * a);
 }
 
 QRgb colourOf(double a)

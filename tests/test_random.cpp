@@ -6,8 +6,8 @@
 // The seed is printed with every failure; replay one with
 //   VELMORA_SEED=<seed> tests/test_random
 #include "keysequence.h"
+#include "plotfixture.h"
 #include "windowcells.h"
-#include "plot/plotarea.h"
 #include "window/form1.h"
 
 #include <QLabel>
@@ -100,20 +100,6 @@ struct Model {
     }
 };
 
-QRgb rgb(QRgb colour) { return colour & 0xffffff; }
-
-double pixelsPerUnit(const QImage& picture)
-{
-    return plot::unitTwips / 15.0 * picture.devicePixelRatio();
-}
-
-// Distance in device pixels from a pixel's centre to the graph of y = a·x.
-double distanceToGraph(const QImage& picture, int x, int y, double a)
-{
-    const double centre = 10 * pixelsPerUnit(picture);
-    return std::abs(y + 0.5 - centre + a * (x + 0.5 - centre)) / std::sqrt(1 + a * a);
-}
-
 }  // namespace
 
 class TestRandom : public QObject {
@@ -138,7 +124,7 @@ void TestRandom::randomKeySequences()
             buttons[k] = form.findChild<QPushButton*>(QString("Command%1").arg(k));
         auto* status = form.findChild<QLabel*>("Label11");
         const QImage startUp = form.plotArea().picture();
-        const double halfWidth = std::lround(5 * startUp.devicePixelRatio()) / 2.0 + 1.5;
+        const double halfWidth = testing::deviceWidth(startUp, 5) / 2.0 + 1.5;
         Model model;
 
         for (int i = 0; i < keysPerSequence; ++i) {
@@ -173,16 +159,16 @@ void TestRandom::randomKeySequences()
                     const double v = 10 - a * (u - 10);
                     if (v < 0.25 || v > 19.75)
                         continue;
-                    const QPoint p(std::lround(u * pixelsPerUnit(after)), std::lround(v * pixelsPerUnit(after)));
-                    QVERIFY2(rgb(after.pixel(p)) == colour,
+                    const QPoint p(testing::pixelOf(after, u), testing::pixelOf(after, v));
+                    QVERIFY2(testing::rgb(after.pixel(p)) == colour,
                              qPrintable(where + QString(": no line of slope %1 at u=%2").arg(a).arg(u)));
                 }
                 // And nothing changed away from it.
                 if (pictureChecks++ < fullPictureChecks) {
                     for (int y = 0; y < after.height(); ++y)
                         for (int x = 0; x < after.width(); ++x)
-                            if (rgb(after.pixel(x, y)) != rgb(before.pixel(x, y)))
-                                QVERIFY2(distanceToGraph(after, x, y, a) <= halfWidth,
+                            if (testing::rgb(after.pixel(x, y)) != testing::rgb(before.pixel(x, y)))
+                                QVERIFY2(testing::distanceToGraph(after, {x, y}, a) <= halfWidth,
                                          qPrintable(where + QString(": pixel %1,%2 changed").arg(x).arg(y)));
                 }
             } else {

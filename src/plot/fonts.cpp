@@ -48,19 +48,8 @@ Resolved resolve(const QString& family)
 
 }  // namespace
 
-void installSubstitutes()
-{
-    static const bool installed = [] {
-        for (auto it = substitutes().begin(); it != substitutes().end(); ++it)
-            QFont::insertSubstitutions(it.key(), it.value());
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
 QFont font(const QString& family, qreal pointSize)
 {
-    installSubstitutes();
     const Resolved resolved = resolve(family);
     QFont result(resolved.family);
     result.setPointSizeF(pointSize);

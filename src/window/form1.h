@@ -27,7 +27,6 @@ public:
     // Builds the controls, draws the grid, then starts the keypad.
     explicit Form1(QWidget* parent = nullptr);
 
-    const equation::Keypad& keypad() const { return keypad_; }
     plot::PlotArea& plotArea() const { return *picture_; }
 
     // One click on a key, handled to its end.
