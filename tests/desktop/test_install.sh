@@ -3,6 +3,7 @@
 # their software centre expect: every file in its standard place under the
 # one application id, and the desktop entry and metainfo valid.
 set -euo pipefail
+export LC_ALL=C   # the output of identify is read
 build=$1
 id=org.quindel.velmora
 prefix=$(mktemp -d)

@@ -3,6 +3,7 @@
 # expect: position independence, full RELRO, stack protector, fortified
 # libc calls.
 set -euo pipefail
+export LC_ALL=C   # readelf's words are translated in other locales
 binary=$1
 compile_commands=$2
 fail() { echo "FAIL: $*"; exit 1; }
