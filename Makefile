@@ -2,13 +2,14 @@
 BUILD ?= build
 SANITIZE_BUILD ?= build-sanitize
 BENCH_BUILD ?= build-bench
+WEB_BUILD ?= build-web
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ifdef CI
 CMAKE_FLAGS += -DVELMORA_WERROR=ON
 endif
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test package bench clean screenshot
+.PHONY: all deps build run test package bench clean screenshot web serve
 
 all: build
 
@@ -22,9 +23,22 @@ build: deps
 run: build
 	$(BUILD)/velmora
 
+# The browser edition: $(WEB_BUILD)/site/ and the single file
+# $(WEB_BUILD)/velmora.html. emcmake's own test runner passes node a flag
+# node 20 rejects, hence ours.
+web: deps
+	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+		"-DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node);--no-experimental-fetch"
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+# A quick look at the site: http://127.0.0.1:8000/ (PORT=... for another port).
+PORT ?= 8000
+serve: web
+	python3 -m http.server --bind 127.0.0.1 --directory $(WEB_BUILD)/site $(PORT)
+
 # Every test, then every test again built with AddressSanitizer and
 # UndefinedBehaviorSanitizer: any report fails the run.
-test: build
+test: build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DVELMORA_SANITIZE=ON
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
@@ -44,4 +58,4 @@ screenshot: build
 	scripts/screenshot $(BUILD)/velmora docs/screenshot.png
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(BENCH_BUILD) $(WEB_BUILD)

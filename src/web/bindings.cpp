@@ -1,0 +1,237 @@
+// The browser page's way into the core: a few C functions over one lesson
+// and the control table. The page lays itself out from layout() and, after
+// every click, shows what state() says and puts the picture's pixels on its
+// canvas; it decides nothing itself.
+#include "core/controls.h"
+#include "core/keypad.h"
+#include "core/lesson.h"
+#include "core/units.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+namespace {
+
+std::optional<lesson::Lesson> theLesson;
+std::string reply;  // the text last handed to the page, kept until the next call
+int dirty[4];       // x, y, width, height of the device pixels the last click changed
+
+// JSON writing, just what the page needs.
+void quote(std::string& out, const char* text)
+{
+    out += '"';
+    for (const char* c = text; *c; ++c) {
+        const unsigned char byte = static_cast<unsigned char>(*c);
+        if (byte == '"' || byte == '\\') {
+            out += '\\';
+            out += *c;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            out += escaped;
+        } else {
+            out += *c;
+        }
+    }
+    out += '"';
+}
+
+void quote(std::string& out, const std::string& text)
+{
+    quote(out, text.c_str());
+}
+
+void colour(std::string& out, plot::Rgb rgb)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(rgb));
+    quote(out, text);
+}
+
+void number(std::string& out, double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.10g", value);
+    out += text;
+}
+
+void rect(std::string& out, const units::Rect& r)
+{
+    out += "\"left\":" + std::to_string(r.left) + ",\"top\":" + std::to_string(r.top) +
+           ",\"width\":" + std::to_string(r.width) + ",\"height\":" + std::to_string(r.height);
+}
+
+const char* kindName(layout::Kind kind)
+{
+    switch (kind) {
+    case layout::Kind::PlotArea: return "plot";
+    case layout::Kind::Label: return "label";
+    case layout::Kind::Key: return "key";
+    }
+    return "";
+}
+
+const char* fontName(layout::Font font)
+{
+    switch (font) {
+    case layout::Font::UiGothic: return "uiGothic";
+    case layout::Font::Gothic: return "gothic";
+    case layout::Font::Default: return "default";
+    }
+    return "";
+}
+
+const char* lookName(layout::Look look)
+{
+    switch (look) {
+    case layout::Look::Plot: return "plot";
+    case layout::Look::Panel: return "panel";
+    case layout::Look::Cell: return "cell";
+    case layout::Look::CellLeft: return "cellLeft";
+    case layout::Look::Status: return "status";
+    case layout::Look::Key: return "key";
+    }
+    return "";
+}
+
+}  // namespace
+
+extern "C" {
+
+// The window as the table describes it, in pixels at scale 1: title, client
+// size, palette, every control in stacking order (bottom first), the axis
+// labels. JSON.
+EMSCRIPTEN_KEEPALIVE const char* velmora_layout()
+{
+    std::string& out = reply;
+    out = "{\"title\":";
+    quote(out, layout::title);
+    out += ",\"width\":" + std::to_string(units::pixels(layout::clientWidthTwips));
+    out += ",\"height\":" + std::to_string(units::pixels(layout::clientHeightTwips));
+    out += ",\"colours\":{\"window\":";
+    colour(out, layout::windowColor);
+    out += ",\"panel\":";
+    colour(out, layout::panelColor);
+    out += ",\"text\":";
+    colour(out, layout::textColor);
+    out += ",\"plot\":";
+    colour(out, layout::plotColor);
+    out += "},\"controls\":[";
+    bool first = true;
+    for (const layout::Control& c : layout::controls()) {
+        out += first ? "{" : ",{";
+        first = false;
+        out += "\"name\":";
+        quote(out, c.name);
+        out += ",\"kind\":";
+        quote(out, kindName(c.kind));
+        out += ",\"text\":";
+        quote(out, c.text);
+        out += ',';
+        rect(out, units::pixelRect(c.left, c.top, c.width, c.height));
+        out += ",\"font\":";
+        quote(out, fontName(c.font));
+        out += ",\"points\":";
+        number(out, c.points);
+        out += ",\"look\":";
+        quote(out, lookName(c.look));
+        if (c.kind == layout::Kind::Key) {
+            out += ",\"key\":" + std::to_string(static_cast<int>(c.key)) + ",\"spoken\":";
+            quote(out, c.spoken);
+        }
+        out += '}';
+    }
+    out += "],\"axisLabels\":[";
+    first = true;
+    for (const layout::AxisLabel& a : layout::axisLabels()) {
+        out += first ? "{" : ",{";
+        first = false;
+        out += "\"name\":";
+        quote(out, a.name);
+        out += ",\"text\":";
+        quote(out, a.text);
+        out += ',';
+        rect(out, units::pixelRect(a.left, a.top, a.width, a.height));
+        out += '}';
+    }
+    out += "],\"axisFont\":";
+    quote(out, fontName(layout::axisFont));
+    out += ",\"axisPoints\":";
+    number(out, layout::axisPoints);
+    out += '}';
+    return out.c_str();
+}
+
+// The window's load: the grid, then the keypad's start-up, with the picture
+// at the screen's device pixel ratio.
+EMSCRIPTEN_KEEPALIVE void velmora_start(double ratio)
+{
+    theLesson.emplace(ratio);
+}
+
+// One click of Command1..Command15. Returns 1 when the picture changed; the
+// changed device pixels are then in velmora_dirty().
+EMSCRIPTEN_KEEPALIVE int velmora_press(int key)
+{
+    if (!theLesson || key < 1 || key > 15)
+        return 0;
+    const lesson::Changes changes = theLesson->press(static_cast<equation::Key>(key));
+    dirty[0] = changes.dirty.x;
+    dirty[1] = changes.dirty.y;
+    dirty[2] = changes.dirty.width;
+    dirty[3] = changes.dirty.height;
+    return changes.dirty.empty() ? 0 : 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const int* velmora_dirty()
+{
+    return dirty;
+}
+
+// What the labels show: the six cells (text and whether shown), the status
+// line and the equation as a screen reader should say it. JSON.
+EMSCRIPTEN_KEEPALIVE const char* velmora_state()
+{
+    std::string& out = reply;
+    out = "{\"cells\":[";
+    for (int i = 1; i <= equation::cellCount; ++i) {
+        const equation::Cell& cell = theLesson->keypad().cell(static_cast<equation::CellId>(i));
+        out += i == 1 ? "[" : ",[";
+        quote(out, cell.text);
+        out += cell.visible ? ",true]" : ",false]";
+    }
+    out += "],\"status\":";
+    quote(out, theLesson->keypad().status());
+    out += ",\"spoken\":";
+    quote(out, equation::spokenForm(theLesson->keypad()));
+    out += '}';
+    return out.c_str();
+}
+
+// The same picture at another device pixel ratio, every line kept.
+EMSCRIPTEN_KEEPALIVE void velmora_set_ratio(double ratio)
+{
+    theLesson->setRatio(ratio);
+}
+
+// The picture's device pixels, RGBA row by row, velmora_side() across and down.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* velmora_pixels()
+{
+    return theLesson->picture().raster().data();
+}
+
+EMSCRIPTEN_KEEPALIVE int velmora_side()
+{
+    return theLesson->picture().raster().side();
+}
+
+EMSCRIPTEN_KEEPALIVE double velmora_ratio()
+{
+    return theLesson->picture().raster().ratio();
+}
+
+}  // extern "C"
