@@ -8,7 +8,8 @@
 #include "keysequence.h"
 #include "plotfixture.h"
 #include "windowcells.h"
-#include "window/form1.h"
+#include "desktop/mainwindow.h"
+#include "desktop/plotarea.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -118,7 +119,7 @@ void TestRandom::randomKeySequences()
     std::array<int, 3> graphsBySign{};  // negative, zero, positive slopes drawn
 
     for (int sequence = 0; sequence < sequences; ++sequence) {
-        window::Form1 form;
+        desktop::MainWindow form;
         std::array<QPushButton*, 16> buttons{};
         for (int k = 1; k <= 15; ++k)
             buttons[k] = form.findChild<QPushButton*>(QString("Command%1").arg(k));
@@ -147,7 +148,7 @@ void TestRandom::randomKeySequences()
             QVERIFY2(testing::cells(form) == model.cells(),
                      qPrintable(where + ": cells " + testing::cells(form).join('|') + ", expected " + model.cells().join('|')));
 
-            const QImage& after = form.plotArea().picture();
+            const QImage after = form.plotArea().picture();
             if (key == Key::Clear) {
                 QVERIFY2(after == startUp, qPrintable(where + ": the start-up picture did not come back"));
             } else if (key == Key::Graph && previous.step == 6) {

@@ -2,8 +2,9 @@
 // every key, what a screen reader hears, and taps on a whiteboard.
 #include "keysequence.h"
 #include "windowcells.h"
-#include "plot/plotarea.h"
-#include "window/form1.h"
+#include "desktop/plotarea.h"
+#include "plotfixture.h"
+#include "desktop/mainwindow.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -18,27 +19,27 @@ using namespace testing;
 
 namespace {
 
-QPushButton* keyOf(const window::Form1& form, equation::Key key)
+QPushButton* keyOf(const desktop::MainWindow& form, equation::Key key)
 {
     return form.findChild<QPushButton*>(controlName(key));
 }
 
-void click(window::Form1& form, const QString& sequence)
+void click(desktop::MainWindow& form, const QString& sequence)
 {
     for (auto key : keys(sequence))
         QTest::mouseClick(keyOf(form, key), Qt::LeftButton);
 }
 
-QString labelText(const window::Form1& form, const char* name)
+QString labelText(const desktop::MainWindow& form, const char* name)
 {
     return form.findChild<QLabel*>(name)->text();
 }
 
-QImage startUpPicture()
+// What a fresh lesson shows at a ratio.
+QImage startUpPicture(qreal ratio)
 {
-    plot::PlotArea area;
-    area.drawGrid();
-    return area.picture();
+    const lesson::Lesson fresh(ratio);
+    return imageOf(fresh.picture().raster());
 }
 
 QRgb rgbAt(const QImage& image, QPoint p)
@@ -66,11 +67,13 @@ private slots:
     void coloursHoldUnderADarkTheme();
     void fractionShowsNumeratorOverBarOverDenominator();
     void tapPressesAKeyOnce();
+    void axisLabels();
+    void repaintShowsTheStoredPicture();
 };
 
 void TestWindow::windowProperties()
 {
-    window::Form1 form;
+    desktop::MainWindow form;
     QCOMPARE(form.windowTitle(), QString("「Velmora」　（Quindel）"));
     QCOMPARE(form.size(), QSize(735, 485));
     QCOMPARE(form.minimumSize(), form.maximumSize());
@@ -111,7 +114,7 @@ void TestWindow::geometryOfEveryControl()
 {
     QFETCH(QString, name);
     QFETCH(QRect, geometry);
-    window::Form1 form;
+    desktop::MainWindow form;
     auto* control = form.findChild<QWidget*>(name);
     QVERIFY(control);
     QCOMPARE(control->geometry(), geometry);
@@ -140,7 +143,7 @@ void TestWindow::keyCaptionsFontsAndSpokenNames()
     QFETCH(QString, caption);
     QFETCH(double, points);
     QFETCH(QString, spoken);
-    window::Form1 form;
+    desktop::MainWindow form;
     auto* key = form.findChild<QPushButton*>(name);
     QVERIFY(key);
     QCOMPARE(key->text(), caption);
@@ -151,7 +154,7 @@ void TestWindow::keyCaptionsFontsAndSpokenNames()
 // The fonts asked for by name resolve to installed Japanese fonts.
 void TestWindow::fontsAreJapanese()
 {
-    window::Form1 form;
+    desktop::MainWindow form;
     const QStringList japanese{"IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "Noto Sans Mono CJK JP"};
     for (const char* name : {"Command12", "Label1", "Label9"}) {
         auto* widget = form.findChild<QWidget*>(name);
@@ -162,7 +165,7 @@ void TestWindow::fontsAreJapanese()
 
 void TestWindow::stackingOrderOfTheEquationLabels()
 {
-    window::Form1 form;
+    desktop::MainWindow form;
     QStringList bottomToTop;
     for (QObject* child : form.children())
         if (auto* label = qobject_cast<QLabel*>(child); label && label->objectName() != "Label11")
@@ -172,7 +175,7 @@ void TestWindow::stackingOrderOfTheEquationLabels()
 
 void TestWindow::focusOrder()
 {
-    window::Form1 form;
+    desktop::MainWindow form;
     QWidget* widget = form.findChild<QWidget*>("Picture1");
     QStringList order;
     for (int i = 0; i < 16; ++i) {
@@ -189,12 +192,12 @@ void TestWindow::focusOrder()
 
 void TestWindow::startUp()
 {
-    window::Form1 form;
+    desktop::MainWindow form;
     QCOMPARE(labelText(form, "Label11"), QString("step:0  flag:0  bunshi:1  bunbo:1"));
     QCOMPARE(cells(form), (QStringList{"( ｙ = )", "(-)", "()", "(－)", "(－)", "(χ)"}));
     QVERIFY(form.findChild<QLabel*>("Label7")->isVisibleTo(&form));
     QVERIFY(form.findChild<QLabel*>("Label7")->text().isEmpty());
-    QCOMPARE(form.plotArea().picture(), startUpPicture());
+    QCOMPARE(form.plotArea().picture(), startUpPicture(form.plotArea().picture().devicePixelRatio()));
 }
 
 void TestWindow::clicks_data()
@@ -229,7 +232,7 @@ void TestWindow::clicks()
     QFETCH(QString, status);
     QFETCH(QStringList, cells);
     QFETCH(QString, spoken);
-    window::Form1 form;
+    desktop::MainWindow form;
     click(form, sequence);
     QCOMPARE(labelText(form, "Label11"), status);
     QCOMPARE(testing::cells(form), cells);
@@ -238,11 +241,11 @@ void TestWindow::clicks()
 
 void TestWindow::clearEmptiesPanelAndPicture()
 {
-    window::Form1 form;
+    desktop::MainWindow form;
     click(form, "ｙ= ３ χ グラフ ｙ= － χ グラフ");
-    QVERIFY(form.plotArea().picture() != startUpPicture());
+    QVERIFY(form.plotArea().picture() != startUpPicture(form.plotArea().picture().devicePixelRatio()));
     click(form, "消す");
-    QCOMPARE(form.plotArea().picture(), startUpPicture());
+    QCOMPARE(form.plotArea().picture(), startUpPicture(form.plotArea().picture().devicePixelRatio()));
     QCOMPARE(cells(form), (QStringList{"( ｙ = )", "(-)", "()", "(－)", "(－)", "(χ)"}));
 }
 
@@ -256,7 +259,7 @@ void TestWindow::coloursHoldUnderADarkTheme()
     dark.setColor(QPalette::Text, Qt::white);
     QApplication::setPalette(dark);
 
-    window::Form1 form;
+    desktop::MainWindow form;
     click(form, "ｙ= ７ χ");
     const QImage shot = form.grab().toImage();
     QApplication::setPalette(original);
@@ -278,7 +281,7 @@ void TestWindow::coloursHoldUnderADarkTheme()
 // denominator its lower part; the bar shows between them.
 void TestWindow::fractionShowsNumeratorOverBarOverDenominator()
 {
-    window::Form1 form;
+    desktop::MainWindow form;
     click(form, "ｙ= ２ 分の ３ χ");
     const QImage shot = form.grab().toImage();
     auto darkRows = [&](int top, int bottom) {
@@ -301,7 +304,7 @@ void TestWindow::fractionShowsNumeratorOverBarOverDenominator()
 // On an interactive whiteboard a tap is a touch, which Qt turns into one click.
 void TestWindow::tapPressesAKeyOnce()
 {
-    window::Form1 form;
+    desktop::MainWindow form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
@@ -315,6 +318,42 @@ void TestWindow::tapPressesAKeyOnce()
         QCOMPARE(clicked.count(), 1);
     }
     QCOMPARE(labelText(form, "Label11"), QString("step:4  flag:1  bunshi:1  bunbo:3"));
+}
+
+void TestWindow::axisLabels()
+{
+    desktop::MainWindow form;
+    const struct {
+        const char* name;
+        const char* text;
+        QRect geometry;
+    } expected[] = {
+        {"Label9", "ｙ", QRect(212, 2, 17, 19)},
+        {"Label8", "χ", QRect(448, 240, 17, 17)},
+        {"Label10", "Ｏ", QRect(215, 236, 16, 19)},
+    };
+    for (const auto& e : expected) {
+        auto* label = form.plotArea().findChild<QLabel*>(e.name);
+        QVERIFY2(label, e.name);
+        QCOMPARE(label->text(), QString::fromUtf8(e.text));
+        QCOMPARE(label->geometry(), e.geometry);
+        QVERIFY(!label->autoFillBackground());
+        QCOMPARE(label->font().pointSizeF(), 12.0);
+    }
+}
+
+// Covering and uncovering the window repaints from the stored picture.
+void TestWindow::repaintShowsTheStoredPicture()
+{
+    desktop::MainWindow form;
+    click(form, "ｙ= ２ 分の ５ χ グラフ ｙ= － ７ χ グラフ");
+    const QImage shown = form.plotArea().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage picture = form.plotArea().picture();
+    QCOMPARE(shown.size(), picture.size());
+    // Away from the axis labels, the screen is the picture.
+    for (double u : {1.0, 2.5, 6.0, 8.3, 12.0, 16.0})
+        for (double v : {3.0, 6.5, 13.0, 16.7, 18.0})
+            QCOMPARE(colourAt(shown, u, v), colourAt(picture, u, v));
 }
 
 QTEST_MAIN(TestWindow)

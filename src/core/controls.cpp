@@ -1,6 +1,6 @@
 #include "controls.h"
 
-namespace window {
+namespace layout {
 
 namespace {
 
@@ -46,6 +46,12 @@ constexpr Control table[] = {
     {"Label11", Kind::Label, "", 120, 7320, 10815, 495, Font::Default, 0, Look::Status},
 };
 
+constexpr AxisLabel axisTable[] = {
+    {"Label9", "ｙ", 3187, 35, 255, 280},
+    {"Label8", "χ", 6720, 3600, 255, 255},
+    {"Label10", "Ｏ", 3222, 3537, 245, 285},
+};
+
 }  // namespace
 
 std::span<const Control> controls()
@@ -53,4 +59,17 @@ std::span<const Control> controls()
     return table;
 }
 
-}  // namespace window
+std::span<const AxisLabel> axisLabels()
+{
+    return axisTable;
+}
+
+const Control& controlOf(equation::Key key)
+{
+    for (const Control& control : table)
+        if (control.kind == Kind::Key && control.key == key)
+            return control;
+    return table[0];  // unreachable: every key has its control
+}
+
+}  // namespace layout

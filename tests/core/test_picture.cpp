@@ -1,10 +1,9 @@
-// The plot area as the class sees it: the grid, the lines "グラフ" draws,
-// and the picture "消す" brings back. Runs at device pixel ratio 1 and, as
-// a second test, at 2 (QT_SCALE_FACTOR=2): every check is in drawing
-// coordinates and scales with the ratio.
+// The picture as the class sees it: the grid, the lines "グラフ" draws, and
+// the picture "消す" brings back. Runs at device pixel ratio 1 and again at
+// 1.5 and 2 (VELMORA_TEST_RATIO): every check is in drawing coordinates and
+// scales with the ratio.
 #include "plotfixture.h"
 
-#include <QLabel>
 #include <QTest>
 
 #include <cmath>
@@ -31,14 +30,13 @@ QRgb colourOf(double a)
 
 }  // namespace
 
-class TestPlot : public QObject {
+class TestPicture : public QObject {
     Q_OBJECT
 private slots:
-    void pictureHasTheScreensRatio();
+    void pictureHasTheRatiosSize();
     void gridLines_data();
     void gridLines();
     void cellsShowBackground();
-    void axisLabels();
     void graphs_data();
     void graphs();
     void zeroSlopeDrawsBlackOverTheAxis();
@@ -46,24 +44,25 @@ private slots:
     void graphBeforeChiDrawsNothing();
     void clearBringsBackTheStartUpPicture();
     void penIsBlackWidthOneAfterEveryOperation();
-    void repaintShowsTheStoredPicture();
     void rerenderingAtAnotherRatioKeepsEveryLine();
     void numberPrefix_data();
     void numberPrefix();
 };
 
-void TestPlot::pictureHasTheScreensRatio()
+void TestPicture::pictureHasTheRatiosSize()
 {
     PlotFixture f;
-    const auto& picture = f.area.picture();
-    QCOMPARE(f.area.size(), QSize(468, 468));
-    QCOMPARE(picture.devicePixelRatio(), f.area.devicePixelRatioF());
-    QCOMPARE(picture.width(), qCeil(468 * picture.devicePixelRatio()));
-    // u = 20 lands on the last pixel column.
-    QCOMPARE(pixelOf(picture, 20) / picture.devicePixelRatio(), 467.0);
+    const QImage picture = f.picture();
+    QCOMPARE(picture.devicePixelRatio(), testRatio());
+    QCOMPARE(picture.width(), qCeil(468 * testRatio() - 1e-9));
+    QCOMPARE(picture.height(), picture.width());
+    // The grid's last line, u = 20, fills the last pixel column and row.
+    const int last = picture.width() - 1, middle = pixelOf(picture, 2.5);
+    QCOMPARE(rgb(picture.pixel(last, middle)), black);
+    QCOMPARE(rgb(picture.pixel(middle, last)), black);
 }
 
-void TestPlot::gridLines_data()
+void TestPicture::gridLines_data()
 {
     QTest::addColumn<double>("at");
     QTest::addColumn<int>("width");
@@ -75,62 +74,48 @@ void TestPlot::gridLines_data()
 }
 
 // Each grid line, vertical and horizontal, is its width in pure black and
-// no wider, seen in a row (column) that crosses the middle of grid cells.
-void TestPlot::gridLines()
+// no wider, seen in a row (column) that crosses the middle of grid cells; it
+// covers the pixel its coordinate lands on, and the lines on the square's
+// edges keep their whole width inside it.
+void TestPicture::gridLines()
 {
     QFETCH(double, at);
     QFETCH(int, width);
     PlotFixture f;
-    const auto& picture = f.area.picture();
+    const QImage picture = f.picture();
+    const double ratio = picture.devicePixelRatio();
     const int w = deviceWidth(picture, width);
-    const int first = pixelOf(picture, at) - w / 2;
+    // The middle of the logical pixel the coordinate lands on.
+    const int landing = static_cast<int>((std::round(at * plot::pixelsPerUnit) + 0.5) * ratio);
     for (double across : {0.5, 3.5, 12.5, 17.5}) {
         const int other = pixelOf(picture, across);
         for (bool vertical : {true, false}) {
             auto colour = [&](int p) {
                 return rgb(vertical ? picture.pixel(p, other) : picture.pixel(other, p));
             };
-            for (int p = std::max(first, 0); p < first + w; ++p)
-                QCOMPARE(colour(p), black);
-            if (first > 0)
-                QCOMPARE(colour(first - 1), background);
-            if (first + w < picture.width())
-                QCOMPARE(colour(first + w), background);
+            QCOMPARE(colour(std::min(landing, picture.width() - 1)), black);
+            int first = std::min(landing, picture.width() - 1), end = first + 1;
+            while (first > 0 && colour(first - 1) == black)
+                --first;
+            while (end < picture.width() && colour(end) == black)
+                ++end;
+            QCOMPARE(end - first, w);
+            for (int p = first - 1; p <= end; p += end - first + 1)
+                if (p >= 0 && p < picture.width())
+                    QCOMPARE(colour(p), background);
         }
     }
 }
 
-void TestPlot::cellsShowBackground()
+void TestPicture::cellsShowBackground()
 {
     PlotFixture f;
     for (double u : {0.5, 5.5, 9.5, 10.5, 19.5})
         for (double v : {0.5, 4.5, 10.5, 14.5, 19.5})
-            QCOMPARE(colourAt(f.area.picture(), u, v), background);
+            QCOMPARE(colourAt(f.picture(), u, v), background);
 }
 
-void TestPlot::axisLabels()
-{
-    PlotFixture f;
-    const struct {
-        const char* name;
-        const char* text;
-        QRect geometry;
-    } expected[] = {
-        {"Label9", "ｙ", QRect(212, 2, 17, 19)},
-        {"Label8", "χ", QRect(448, 240, 17, 17)},
-        {"Label10", "Ｏ", QRect(215, 236, 16, 19)},
-    };
-    for (const auto& e : expected) {
-        auto* label = f.area.findChild<QLabel*>(e.name);
-        QVERIFY2(label, e.name);
-        QCOMPARE(label->text(), QString::fromUtf8(e.text));
-        QCOMPARE(label->geometry(), e.geometry);
-        QVERIFY(!label->autoFillBackground());
-        QCOMPARE(label->font().pointSizeF(), 12.0);
-    }
-}
-
-void TestPlot::graphs_data()
+void TestPicture::graphs_data()
 {
     QTest::addColumn<QString>("sequence");
     QTest::addColumn<QList<double>>("slopes");  // of the lines drawn, in order
@@ -152,14 +137,14 @@ void TestPlot::graphs_data()
 
 // Each line shows in its colour wherever it crosses the square, and nothing
 // outside the lines' width changes.
-void TestPlot::graphs()
+void TestPicture::graphs()
 {
     QFETCH(QString, sequence);
     QFETCH(QList<double>, slopes);
     PlotFixture f;
-    const QImage before = f.area.picture();
+    const QImage before = f.picture();
     f.feed(sequence);
-    const QImage& after = f.area.picture();
+    const QImage after = f.picture();
     const double halfWidth = deviceWidth(after, 5) / 2.0 + 1.5;
 
     const auto changed = changedPixels(before, after);
@@ -196,23 +181,23 @@ void TestPlot::graphs()
 // line where that crosses the axis. That is also what a finished fraction
 // with no numerator keyed draws, even when an earlier equation left a
 // numerator in the hidden cell.
-void TestPlot::zeroSlopeDrawsBlackOverTheAxis()
+void TestPicture::zeroSlopeDrawsBlackOverTheAxis()
 {
     for (const QString& zero : QStringList{"ｙ= ３ 分の χ グラフ", "ｙ= ３ 分の ２ χ ｙ= ５ 分の χ グラフ"}) {
         PlotFixture f;
         f.feed("ｙ= χ グラフ");
-        const QImage withDiagonal = f.area.picture();
+        const QImage withDiagonal = f.picture();
         const auto onAxis = QPoint(pixelOf(withDiagonal, 10), pixelOf(withDiagonal, 10));
         QCOMPARE(rgb(withDiagonal.pixel(onAxis)), rgb(plot::positiveColor));
         f.feed(zero);
-        QCOMPARE(plot::slope(f.keypad), 0.0);
-        QCOMPARE(rgb(f.area.picture().pixel(onAxis)), black);
-        for (const QPoint& pixel : changedPixels(withDiagonal, f.area.picture()))
+        QCOMPARE(plot::slope(f.lesson.keypad()), 0.0);
+        QCOMPARE(rgb(f.picture().pixel(onAxis)), black);
+        for (const QPoint& pixel : changedPixels(withDiagonal, f.picture()))
             QVERIFY(std::abs(pixel.y() + 0.5 - pixelOf(withDiagonal, 10)) <= deviceWidth(withDiagonal, 5));
     }
 }
 
-void TestPlot::graphBeforeChiDrawsNothing_data()
+void TestPicture::graphBeforeChiDrawsNothing_data()
 {
     QTest::addColumn<QString>("sequence");
     for (const char* sequence : {"グラフ", "ｙ= グラフ", "ｙ= － グラフ", "ｙ= ２ グラフ", "ｙ= ２ 分の グラフ",
@@ -220,76 +205,62 @@ void TestPlot::graphBeforeChiDrawsNothing_data()
         QTest::newRow(sequence) << QString::fromUtf8(sequence);
 }
 
-void TestPlot::graphBeforeChiDrawsNothing()
+void TestPicture::graphBeforeChiDrawsNothing()
 {
     QFETCH(QString, sequence);
     PlotFixture f;
-    const QImage startUp = f.area.picture();
+    const QImage startUp = f.picture();
     f.feed(sequence);
-    QCOMPARE(f.area.picture(), startUp);
+    QCOMPARE(f.picture(), startUp);
 }
 
-void TestPlot::clearBringsBackTheStartUpPicture()
+void TestPicture::clearBringsBackTheStartUpPicture()
 {
     PlotFixture f;
-    const QImage startUp = f.area.picture();
+    const QImage startUp = f.picture();
     f.feed("ｙ= ３ χ グラフ ｙ= － ２ 分の ３ χ グラフ ｙ= ３ 分の χ グラフ 消す");
-    QCOMPARE(f.area.picture(), startUp);
+    QCOMPARE(f.picture(), startUp);
     // And the next lesson draws on it as on the first.
     f.feed("ｙ= ２ χ グラフ");
     PlotFixture fresh;
     fresh.feed("ｙ= ２ χ グラフ");
-    QCOMPARE(f.area.picture(), fresh.area.picture());
+    QCOMPARE(f.picture(), fresh.picture());
 }
 
-void TestPlot::penIsBlackWidthOneAfterEveryOperation()
+void TestPicture::penIsBlackWidthOneAfterEveryOperation()
 {
     for (const QString& sequence : QStringList{"", "ｙ= ３ χ グラフ", "ｙ= － χ グラフ", "消す"}) {
         PlotFixture f;
         f.feed(sequence);
-        QCOMPARE(f.area.penWidth(), 1);
-        QCOMPARE(rgb(f.area.penColor()), black);
+        QCOMPARE(f.lesson.picture().penWidth(), 1);
+        QCOMPARE(rgb(f.lesson.picture().penColor()), black);
     }
 }
 
-// Covering and uncovering the window repaints from the stored picture.
-void TestPlot::repaintShowsTheStoredPicture()
-{
-    PlotFixture f;
-    f.feed("ｙ= ２ 分の ５ χ グラフ ｙ= － ７ χ グラフ");
-    const QImage shown = f.area.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage& picture = f.area.picture();
-    QCOMPARE(shown.size(), picture.size());
-    // Away from the axis labels, the screen is the picture.
-    for (double u : {1.0, 2.5, 6.0, 8.3, 12.0, 16.0})
-        for (double v : {3.0, 6.5, 13.0, 16.7, 18.0})
-            QCOMPARE(colourAt(shown, u, v) , colourAt(picture, u, v));
-}
-
-void TestPlot::rerenderingAtAnotherRatioKeepsEveryLine()
+void TestPicture::rerenderingAtAnotherRatioKeepsEveryLine()
 {
     PlotFixture f;
     f.feed("ｙ= ３ χ グラフ ｙ= － ２ χ グラフ ｙ= ３ χ グラフ");
-    const QImage original = f.area.picture();
+    const QImage original = f.picture();
     const qreal ratio = original.devicePixelRatio();
 
-    f.area.renderAt(2 * ratio);
-    const QImage& sharp = f.area.picture();
+    f.lesson.setRatio(2 * ratio);
+    const QImage sharp = f.picture();
     QCOMPARE(sharp.width(), qCeil(468 * 2 * ratio));
     QCOMPARE(colourAt(sharp, 11, 7), rgb(plot::positiveColor));
     QCOMPARE(colourAt(sharp, 8, 6), rgb(plot::negativeColor));
     QCOMPARE(colourAt(sharp, 10.5, 0.5), background);
     // Every axis pixel is as wide as five screen pixels at the new ratio.
-    const int axis = pixelOf(sharp, 10);
     const int w = deviceWidth(sharp, 5);
+    const int axis = static_cast<int>((std::round(10 * plot::pixelsPerUnit) + 0.5) * 2 * ratio);
     for (int x = axis - w / 2; x < axis - w / 2 + w; ++x)
         QCOMPARE(rgb(sharp.pixel(x, pixelOf(sharp, 0.5))), black);
 
-    f.area.renderAt(ratio);
-    QCOMPARE(f.area.picture(), original);
+    f.lesson.setRatio(ratio);
+    QCOMPARE(f.picture(), original);
 }
 
-void TestPlot::numberPrefix_data()
+void TestPicture::numberPrefix_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
@@ -302,12 +273,12 @@ void TestPlot::numberPrefix_data()
     QTest::newRow("no number") << "χ" << 0.0;
 }
 
-void TestPlot::numberPrefix()
+void TestPicture::numberPrefix()
 {
     QFETCH(QString, text);
     QFETCH(double, value);
     QCOMPARE(plot::numberPrefix(text.toStdString()), value);
 }
 
-QTEST_MAIN(TestPlot)
-#include "test_plot.moc"
+QTEST_MAIN(TestPicture)
+#include "test_picture.moc"

@@ -1,6 +1,4 @@
-#include "graph.h"
-
-#include "plotarea.h"
+#include "slope.h"
 
 namespace plot {
 
@@ -48,19 +46,22 @@ std::optional<double> slope(const equation::Keypad& keypad)
     return a;
 }
 
-void drawGraph(PlotArea& area, const equation::Keypad& keypad)
+Rgb colourOf(double slope)
 {
-    const auto a = slope(keypad);
-    if (!a)
-        return;
-    area.setPenWidth(5);
-    if (*a > 0)
-        area.setPenColor(positiveColor);
-    else if (*a < 0)
-        area.setPenColor(negativeColor);
-    area.drawLine(0, static_cast<float>(10 + 10 * *a), 20, static_cast<float>(10 - 10 * *a));
-    area.setPenColor(qRgb(0, 0, 0));
-    area.setPenWidth(1);
+    return slope > 0 ? positiveColor : slope < 0 ? negativeColor : black;
+}
+
+PixelRect drawGraph(Picture& picture, double a)
+{
+    picture.setPenWidth(5);
+    // A flat line keeps the pen's colour, which is black between operations.
+    if (a != 0)
+        picture.setPenColor(colourOf(a));
+    const PixelRect changed =
+        picture.drawLine(0, static_cast<float>(10 + 10 * a), 20, static_cast<float>(10 - 10 * a));
+    picture.setPenColor(black);
+    picture.setPenWidth(1);
+    return changed;
 }
 
 }  // namespace plot

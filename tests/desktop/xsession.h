@@ -3,7 +3,7 @@
 // screenshots of the window read back as images.
 #pragma once
 
-#include "equation/keypad.h"
+#include "core/keypad.h"
 
 #include <QImage>
 #include <QProcess>

@@ -2,14 +2,14 @@
 // shown, "(text)" when hidden.
 #pragma once
 
-#include "window/form1.h"
+#include "desktop/mainwindow.h"
 
 #include <QLabel>
 #include <QStringList>
 
 namespace testing {
 
-inline QStringList cells(const window::Form1& form)
+inline QStringList cells(const desktop::MainWindow& form)
 {
     QStringList result;
     for (int i = 1; i <= 6; ++i) {

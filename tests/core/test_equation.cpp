@@ -1,6 +1,6 @@
 // The keypad as a pupil meets it: key sequences in, status line and
 // equation cells out.
-#include "equation/keypad.h"
+#include "core/keypad.h"
 #include "keysequence.h"
 
 #include <QTest>

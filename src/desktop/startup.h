@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace window {
+namespace desktop {
 
 // Creates the application. Where no display can be opened (a school PC
 // logged in remotely, a broken session), Qt would print a screenful and
@@ -13,4 +13,4 @@ namespace window {
 // and ends the process with status 1.
 std::unique_ptr<QApplication> openApplication(int& argc, char** argv);
 
-}  // namespace window
+}  // namespace desktop

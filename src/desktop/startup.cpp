@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace window {
+namespace desktop {
 
 namespace {
 
@@ -48,4 +48,4 @@ std::unique_ptr<QApplication> openApplication(int& argc, char** argv)
     return app;
 }
 
-}  // namespace window
+}  // namespace desktop

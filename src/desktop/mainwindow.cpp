@@ -1,36 +1,40 @@
-#include "form1.h"
+#include "mainwindow.h"
 
-#include "controls.h"
-#include "plot/fonts.h"
-#include "plot/graph.h"
-#include "plot/plotarea.h"
-#include "plot/units.h"
+#include "core/controls.h"
+#include "core/units.h"
+#include "fonts.h"
+#include "plotarea.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
-#include <QPixmap>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 
-// The icon is a resource of this static library; nothing refers to it, so
-// without this the linker would leave it out of the program.
-static void initResources()
-{
-    Q_INIT_RESOURCE(velmora);
-}
-
-namespace window {
+namespace desktop {
 
 namespace {
+
+using layout::Control;
+using layout::Kind;
+using layout::Look;
 
 QFont fontOf(const Control& control)
 {
     switch (control.font) {
-    case Font::UiGothic: return fonts::font(fonts::uiGothic, control.points);
-    case Font::Gothic: return fonts::font(fonts::gothic, control.points);
-    case Font::Default: break;
+    case layout::Font::UiGothic: return fonts::font(fonts::uiGothic, control.points);
+    case layout::Font::Gothic: return fonts::font(fonts::gothic, control.points);
+    case layout::Font::Default: break;
     }
     return {};
+}
+
+QRect geometryOf(const Control& control)
+{
+    const auto r = units::pixelRect(control.left, control.top, control.width, control.height);
+    return {r.left, r.top, r.width, r.height};
 }
 
 // Read as PNG by name: left to guess the format, Qt would load every
@@ -44,53 +48,48 @@ QIcon windowIcon32()
 
 // Fixed colours, whatever the desktop theme: a dark theme must not turn the
 // panel or the window dark in front of the class.
-void paintOpaque(QWidget* widget, QRgb background)
+void paintOpaque(QWidget* widget, plot::Rgb background)
 {
     QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, background);
-    palette.setColor(QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Window, QColor::fromRgb(background));
+    palette.setColor(QPalette::WindowText, QColor::fromRgb(layout::textColor));
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
 }
 
 }  // namespace
 
-Form1::Form1(QWidget* parent)
+MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint)
+                          Qt::MSWindowsFixedSizeDialogHint),
+      lesson_(QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0)
 {
     setObjectName("Form1");
-    setWindowTitle(QString::fromUtf8(title));
-    initResources();
+    setWindowTitle(QString::fromUtf8(layout::title));
     setWindowIcon(windowIcon32());
-    setFixedSize(units::pixels(11025), units::pixels(7275));
-    paintOpaque(this, windowColor);
+    setFixedSize(units::pixels(layout::clientWidthTwips), units::pixels(layout::clientHeightTwips));
+    paintOpaque(this, layout::windowColor);
 
     buildControls();
-
-    // Start-up: the grid first, then the keypad, whose start writes the status.
-    picture_->drawGrid();
-    keypad_.startUp();
-    mirrorModel();
+    showCells();
 }
 
-void Form1::buildControls()
+void MainWindow::buildControls()
 {
-    QWidget* previousInFocusChain = nullptr;
     std::array<QWidget*, 16> focusOrder{};  // Picture1, then Command1..Command15
 
-    for (const Control& control : controls()) {
+    for (const Control& control : layout::controls()) {
         QWidget* widget = nullptr;
         const QString text = QString::fromUtf8(control.text);
         switch (control.kind) {
         case Kind::PlotArea:
-            widget = picture_ = new plot::PlotArea(this);
+            widget = picture_ = new PlotArea(lesson_, this);
             focusOrder[0] = widget;
             break;
         case Kind::Label: {
             auto* label = new QLabel(text, this);
             if (control.look == Look::Cell || control.look == Look::CellLeft || control.look == Look::Panel) {
-                paintOpaque(label, panelColor);
+                paintOpaque(label, layout::panelColor);
                 label->setAlignment((control.look == Look::CellLeft ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignTop);
             }
             widget = label;
@@ -106,11 +105,12 @@ void Form1::buildControls()
         }
         }
         widget->setObjectName(control.name);
-        widget->setGeometry(units::pixelRect(control.left, control.top, control.width, control.height));
-        if (control.font != Font::Default)
+        widget->setGeometry(geometryOf(control));
+        if (control.font != layout::Font::Default)
             widget->setFont(fontOf(control));
     }
 
+    QWidget* previousInFocusChain = nullptr;
     for (QWidget* widget : focusOrder) {
         if (previousInFocusChain)
             setTabOrder(previousInFocusChain, widget);
@@ -123,27 +123,25 @@ void Form1::buildControls()
         cells_[i] = findChild<QLabel*>(QString("Label%1").arg(i + 1));
 }
 
-void Form1::press(equation::Key key)
+void MainWindow::press(equation::Key key)
 {
-    using equation::Key;
-    if (key == Key::Graph)
-        plot::drawGraph(*picture_, keypad_);
-    keypad_.press(key);
-    if (key == Key::Clear)
-        picture_->reset();
-    mirrorModel();
+    const lesson::Changes changes = lesson_.press(key);
+    picture_->showChanges(changes.dirty);
+    showCells();
 }
 
-void Form1::mirrorModel()
+void MainWindow::showCells()
 {
+    const auto& keypad = lesson_.keypad();
     for (int i = 0; i < equation::cellCount; ++i) {
-        const auto& cell = keypad_.cell(static_cast<equation::CellId>(i + 1));
+        const auto& cell = keypad.cell(static_cast<equation::CellId>(i + 1));
+        // Setting an unchanged text or visibility costs nothing in Qt.
         cells_[i]->setText(QString::fromStdString(cell.text));
         cells_[i]->setHidden(!cell.visible);
     }
-    status_->setText(QString::fromStdString(keypad_.status()));
-    const auto spoken = QString::fromStdString(equation::spokenForm(keypad_));
+    status_->setText(QString::fromStdString(keypad.status()));
+    const auto spoken = QString::fromStdString(equation::spokenForm(keypad));
     panel_->setAccessibleName(spoken.isEmpty() ? QStringLiteral("式") : QStringLiteral("式 ") + spoken);
 }
 
-}  // namespace window
+}  // namespace desktop

@@ -2,19 +2,13 @@
 // slope read from the equation cells as the pupil sees them.
 #pragma once
 
-#include "equation/keypad.h"
-
-#include <QRgb>
+#include "keypad.h"
+#include "picture.h"
 
 #include <optional>
 #include <string_view>
 
 namespace plot {
-
-class PlotArea;
-
-inline constexpr QRgb positiveColor = qRgb(0, 0, 255);
-inline constexpr QRgb negativeColor = qRgb(255, 0, 0);
 
 // The decimal number a text begins with, leading blanks skipped; 0 when it
 // does not begin with one ("－" and "" give 0).
@@ -23,9 +17,12 @@ double numberPrefix(std::string_view text);
 // The slope of the finished equation, or nothing before "χ" was keyed.
 std::optional<double> slope(const equation::Keypad& keypad);
 
-// Draws the finished equation's line from x = -10 to x = 10, clipped to the
-// square: blue for a > 0, red for a < 0, black for a = 0. Does nothing
-// before "χ" was keyed.
-void drawGraph(PlotArea& area, const equation::Keypad& keypad);
+// The colour of the line for a slope: blue rising, red falling, black flat.
+Rgb colourOf(double slope);
+
+// Draws y = a·x from x = -10 to x = 10, clipped to the square, with the pen
+// at width 5 in the slope's colour, then puts the pen back to width 1 and
+// black. Returns the device pixels it changed.
+PixelRect drawGraph(Picture& picture, double slope);
 
 }  // namespace plot

@@ -1,0 +1,69 @@
+// The window described once, for both editions: every control with its
+// place, caption, font and look, the axis labels on the plot area, the
+// window's size, title and colours. The desktop window and the browser page
+// both lay themselves out from this table. Positions and sizes are twips.
+#pragma once
+
+#include "keypad.h"
+#include "picture.h"
+
+#include <span>
+
+namespace layout {
+
+inline constexpr const char* title = "「Velmora」　（Quindel）";
+
+// The client area: 735 × 485 pixels at 15 twips a pixel.
+inline constexpr int clientWidthTwips = 11025;
+inline constexpr int clientHeightTwips = 7275;
+
+// One palette, 0xRRGGBB.
+inline constexpr plot::Rgb windowColor = 0x80ff80;  // RGB(128, 255, 128)
+inline constexpr plot::Rgb panelColor = 0xff8000;   // RGB(255, 128, 0)
+inline constexpr plot::Rgb textColor = 0x000000;
+inline constexpr plot::Rgb plotColor = plot::background;
+
+enum class Kind { PlotArea, Label, Key };
+
+enum class Font { UiGothic, Gothic, Default };
+
+enum class Look {
+    Plot,       // the plot area draws itself
+    Panel,      // the orange panel under the equation
+    Cell,       // an equation cell: orange, black text, centred
+    CellLeft,   // the same, left-aligned
+    Status,     // the platform's plain label
+    Key,        // the platform's push button
+};
+
+struct Control {
+    const char* name;       // Qt object name, element id
+    Kind kind;
+    const char* text;       // caption or start-up text; cells take theirs from the keypad
+    int left, top, width, height;
+    Font font;
+    double points;
+    Look look;
+    equation::Key key = {};       // for keys: what a click presses
+    const char* spoken = nullptr; // for keys: what a screen reader says
+};
+
+// In creation order, which is also the stacking order from bottom to top.
+std::span<const Control> controls();
+
+// Fixed texts on the plot area, above its picture, transparent: the ends of
+// the axes and the origin. Twips from the plot area's top-left corner.
+struct AxisLabel {
+    const char* name;
+    const char* text;
+    int left, top, width, height;
+};
+inline constexpr Font axisFont = Font::Gothic;
+inline constexpr double axisPoints = 12;
+
+std::span<const AxisLabel> axisLabels();
+
+// The control of a key (Command1..Command15).
+const Control& controlOf(equation::Key key);
+
+}  // namespace layout
