@@ -4,10 +4,10 @@
 //   1 and after 10,000 lines; a click to a repainted window.
 // The process's device pixel ratio comes from QT_SCALE_FACTOR; the click
 // benchmarks are named after it, so `make bench` runs this at 1 and at 2.
-#include "equation/keypad.h"
-#include "plot/graph.h"
-#include "plot/plotarea.h"
-#include "window/form1.h"
+#include "core/lesson.h"
+#include "core/slope.h"
+#include "desktop/mainwindow.h"
+#include "desktop/plotarea.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -49,28 +49,25 @@ void keyPress(benchmark::State& state)
 
 void graph(benchmark::State& state)
 {
-    plot::PlotArea area;
-    area.drawGrid();
+    plot::Picture picture;
+    picture.drawGrid();
     equation::Keypad keypad;
     keypad.startUp();
     feed(keypad, road);
     for (auto _ : state)
-        plot::drawGraph(area, keypad);
+        plot::drawGraph(picture, *plot::slope(keypad));
 }
 
 void clear(benchmark::State& state)
 {
-    plot::PlotArea area;
-    area.renderAt(static_cast<qreal>(state.range(0)));
+    plot::Picture picture(static_cast<double>(state.range(0)));
     for (auto _ : state)
-        area.reset();
+        picture.reset();
 }
 
 // Lines of many slopes, drawn one after the other without "消す".
-void drawLines(plot::PlotArea& area, int lines)
+void drawLines(lesson::Lesson& lesson, int lines)
 {
-    equation::Keypad keypad;
-    keypad.startUp();
     for (int i = 0; i < lines; ++i) {
         const int d = 2 + i % 8;
         std::vector<Key> keys{Key::YEquals};
@@ -82,16 +79,17 @@ void drawLines(plot::PlotArea& area, int lines)
             keys.push_back(static_cast<Key>(1 + (i / 3) % 9));
         }
         keys.push_back(Key::Chi);
-        feed(keypad, keys);
-        plot::drawGraph(area, keypad);
+        keys.push_back(Key::Graph);
+        for (Key key : keys)
+            lesson.press(key);
     }
 }
 
 void paint(benchmark::State& state)
 {
-    plot::PlotArea area;
-    area.drawGrid();
-    drawLines(area, static_cast<int>(state.range(0)));
+    lesson::Lesson lesson(qApp->devicePixelRatio());
+    desktop::PlotArea area(lesson);
+    drawLines(lesson, static_cast<int>(state.range(0)));
     QImage target(area.size() * area.devicePixelRatioF(), QImage::Format_RGB32);
     target.setDevicePixelRatio(area.devicePixelRatioF());
     for (auto _ : state)
@@ -102,14 +100,13 @@ void paint(benchmark::State& state)
 // short batches so the machine's drift cancels: the median of the ratios.
 void paintRatio(benchmark::State& state)
 {
-    plot::PlotArea one, many;
-    for (auto* area : {&one, &many})
-        area->drawGrid();
-    drawLines(one, 1);
-    drawLines(many, 10000);
+    lesson::Lesson oneLine(qApp->devicePixelRatio()), manyLines(qApp->devicePixelRatio());
+    desktop::PlotArea one(oneLine), many(manyLines);
+    drawLines(oneLine, 1);
+    drawLines(manyLines, 10000);
     QImage target(one.size() * one.devicePixelRatioF(), QImage::Format_RGB32);
     target.setDevicePixelRatio(one.devicePixelRatioF());
-    auto batch = [&](plot::PlotArea& area) {
+    auto batch = [&](desktop::PlotArea& area) {
         const auto t0 = std::chrono::steady_clock::now();
         for (int i = 0; i < 20; ++i)
             area.render(&target);
@@ -130,7 +127,7 @@ void paintRatio(benchmark::State& state)
 // timed on its own for the median.
 void clickToRepaint(benchmark::State& state, const char* key, const std::vector<Key>& before, bool full)
 {
-    window::Form1 form;
+    desktop::MainWindow form;
     form.show();
     if (!QTest::qWaitForWindowExposed(&form))
         state.SkipWithError("the window was not exposed");

@@ -1,7 +1,7 @@
 // The floor for start-up: the least a window of this kind does. One
 // 735 x 485 widget painting a 468 x 468 image and one push button
 // captioned "グラフ" in "MS UI Gothic" 18 pt, so it loads a Japanese font too.
-#include "plot/fonts.h"
+#include "desktop/fonts.h"
 
 #include <QApplication>
 #include <QImage>

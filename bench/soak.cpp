@@ -2,7 +2,7 @@
 // cleared, then 10,000 lines drawn without clearing, the window repainted
 // after every round. Reports the process's memory at checkpoints and the
 // time per key early and late: neither may grow with the number of rounds.
-#include "window/form1.h"
+#include "desktop/mainwindow.h"
 
 #include <QApplication>
 #include <QFile>
@@ -119,7 +119,7 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    window::Form1 form;
+    desktop::MainWindow form;
     form.show();
     QApplication::processEvents();
     const Keys keys(form);
