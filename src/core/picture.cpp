@@ -1,6 +1,7 @@
 #include "picture.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace plot {
@@ -72,15 +73,19 @@ Span spanAt(float units, int logicalWidth, double ratio)
 }
 
 Raster::Raster(double ratio)
-    : ratio_(saneRatio(ratio)), side_(sideAt(ratio_)), pixels_(static_cast<std::size_t>(side_) * side_ * 4)
+    : ratio_(saneRatio(ratio)), side_(sideAt(ratio_)), pixels_(static_cast<std::size_t>(side_) * side_)
 {
     fill(background);
 }
 
+// Whole pixels are written as one word: R, G, B, A in memory order on the
+// little-endian machines both editions run on (x86, ARM, WebAssembly).
+static_assert(std::endian::native == std::endian::little);
+
 Rgb Raster::pixel(int x, int y) const
 {
-    const std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * side_ + x) * 4];
-    return Rgb{p[0]} << 16 | Rgb{p[1]} << 8 | p[2];
+    const std::uint32_t p = pixels_[static_cast<std::size_t>(y) * side_ + x];
+    return (p & 0xff) << 16 | (p & 0xff00) | (p >> 16 & 0xff);
 }
 
 void Raster::touch()
@@ -103,14 +108,9 @@ void Raster::fillSpan(int y, int x0, int x1, Rgb color)
     x1 = std::min(x1, side_);
     if (y < 0 || y >= side_ || x0 >= x1)
         return;
-    std::uint8_t* p = &pixels_[(static_cast<std::size_t>(y) * side_ + x0) * 4];
-    const std::uint8_t r = color >> 16 & 0xff, g = color >> 8 & 0xff, b = color & 0xff;
-    for (int x = x0; x < x1; ++x, p += 4) {
-        p[0] = r;
-        p[1] = g;
-        p[2] = b;
-        p[3] = 255;
-    }
+    const std::uint32_t packed = 0xff000000u | (color & 0xff) << 16 | (color & 0xff00) | (color >> 16 & 0xff);
+    const auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * side_;
+    std::fill(row + x0, row + x1, packed);
 }
 
 PixelRect Raster::draw(const Stroke& s)

@@ -51,8 +51,8 @@ public:
 
     double ratio() const { return ratio_; }
     int side() const { return side_; }  // pixels across and down
-    const std::uint8_t* data() const { return pixels_.data(); }
-    std::size_t bytes() const { return pixels_.size(); }
+    const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(pixels_.data()); }
+    std::size_t bytes() const { return pixels_.size() * 4; }
 
     Rgb pixel(int x, int y) const;
     void fill(Rgb color);
@@ -70,7 +70,7 @@ private:
 
     double ratio_;
     int side_;
-    std::vector<std::uint8_t> pixels_;
+    std::vector<std::uint32_t> pixels_;  // R, G, B, A in memory order
     std::uint64_t generation_ = 0;
 };
 
