@@ -22,8 +22,15 @@ for size in 16 22 24 32 48 64 128 256; do
     [ "$actual" = "${size}x${size}" ] || { echo "icon ${size}: is $actual"; exit 1; }
 done
 [ -x "$prefix/bin/velmora" ] || { echo "bin/velmora is not executable"; exit 1; }
+# What Debian wants beside every program: copyright, changelog, manual pages.
+expect share/doc/velmora/copyright
+expect share/doc/velmora/changelog.gz
+expect share/man/man1/velmora.1.gz
+expect share/man/ja/man1/velmora.1.gz
 
 desktop-file-validate "$prefix/share/applications/$id.desktop"
 grep -qx 'Categories=Education;Math;' "$prefix/share/applications/$id.desktop"
 grep -q '^Name\[ja\]=' "$prefix/share/applications/$id.desktop"
+# The window's class, so that docks group the window under the entry.
+grep -qx 'StartupWMClass=velmora' "$prefix/share/applications/$id.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
