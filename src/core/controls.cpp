@@ -25,21 +25,21 @@ constexpr Control table[] = {
     {"Label6", Kind::Label, "", 10080, 860, 495, 735, Font::UiGothic, 36, Look::Cell},
     {"Label4", Kind::Label, "", 9480, 1440, 615, 735, Font::UiGothic, 36, Look::Cell},
 
-    {"Command11", Kind::Key, "－", left, row1, keyWidth, keyHeight, Font::UiGothic, 18, Look::Key, Key::Minus, "マイナス"},
-    {"Command12", Kind::Key, "分の", middle, row1, keyWidth, keyHeight, Font::UiGothic, 18, Look::Key, Key::Bunno, "分の"},
-    {"Command13", Kind::Key, "消す", right, row1, keyWidth, keyHeight, Font::UiGothic, 18, Look::Key, Key::Clear, "消す"},
-    {"Command7", Kind::Key, "７", left, row2, keyWidth, keyHeight, Font::UiGothic, 20.25, Look::Key, Key::Digit7, "7"},
-    {"Command8", Kind::Key, "８", middle, row2, keyWidth, keyHeight, Font::UiGothic, 20.25, Look::Key, Key::Digit8, "8"},
-    {"Command9", Kind::Key, "９", right, row2, keyWidth, keyHeight, Font::UiGothic, 20.25, Look::Key, Key::Digit9, "9"},
-    {"Command4", Kind::Key, "４", left, row3, keyWidth, keyHeight, Font::UiGothic, 20.25, Look::Key, Key::Digit4, "4"},
-    {"Command5", Kind::Key, "５", middle, row3, keyWidth, keyHeight, Font::UiGothic, 20.25, Look::Key, Key::Digit5, "5"},
-    {"Command6", Kind::Key, "６", right, row3, keyWidth, keyHeight, Font::UiGothic, 20.25, Look::Key, Key::Digit6, "6"},
-    {"Command1", Kind::Key, "１", left, row4, keyWidth, keyHeight, Font::UiGothic, 20.25, Look::Key, Key::Digit1, "1"},
-    {"Command2", Kind::Key, "２", middle, row4, keyWidth, keyHeight, Font::UiGothic, 20.25, Look::Key, Key::Digit2, "2"},
-    {"Command3", Kind::Key, "３", right, row4, keyWidth, keyHeight, Font::UiGothic, 20.25, Look::Key, Key::Digit3, "3"},
-    {"Command10", Kind::Key, "ｙ=", left, row5, keyWidth, keyHeight, Font::UiGothic, 20.25, Look::Key, Key::YEquals, "ワイ イコール"},
-    {"Command14", Kind::Key, "χ", middle, row5, keyWidth, keyHeight, Font::UiGothic, 18, Look::Key, Key::Chi, "エックス"},
-    {"Command15", Kind::Key, "グラフ", right, row5, keyWidth, keyHeight, Font::UiGothic, 18, Look::Key, Key::Graph, "グラフ"},
+    {"Command11", Kind::Key, "－", left, row1, keyWidth, keyHeight, Font::UiGothic, 18, Look::Key, Key::Minus, "マイナス", "-"},
+    {"Command12", Kind::Key, "分の", middle, row1, keyWidth, keyHeight, Font::UiGothic, 18, Look::Key, Key::Bunno, "分の", "/"},
+    {"Command13", Kind::Key, "消す", right, row1, keyWidth, keyHeight, Font::UiGothic, 18, Look::Key, Key::Clear, "消す", "Delete"},
+    {"Command7", Kind::Key, "７", left, row2, keyWidth, keyHeight, Font::UiGothic, 20.25, Look::Key, Key::Digit7, "7", "7"},
+    {"Command8", Kind::Key, "８", middle, row2, keyWidth, keyHeight, Font::UiGothic, 20.25, Look::Key, Key::Digit8, "8", "8"},
+    {"Command9", Kind::Key, "９", right, row2, keyWidth, keyHeight, Font::UiGothic, 20.25, Look::Key, Key::Digit9, "9", "9"},
+    {"Command4", Kind::Key, "４", left, row3, keyWidth, keyHeight, Font::UiGothic, 20.25, Look::Key, Key::Digit4, "4", "4"},
+    {"Command5", Kind::Key, "５", middle, row3, keyWidth, keyHeight, Font::UiGothic, 20.25, Look::Key, Key::Digit5, "5", "5"},
+    {"Command6", Kind::Key, "６", right, row3, keyWidth, keyHeight, Font::UiGothic, 20.25, Look::Key, Key::Digit6, "6", "6"},
+    {"Command1", Kind::Key, "１", left, row4, keyWidth, keyHeight, Font::UiGothic, 20.25, Look::Key, Key::Digit1, "1", "1"},
+    {"Command2", Kind::Key, "２", middle, row4, keyWidth, keyHeight, Font::UiGothic, 20.25, Look::Key, Key::Digit2, "2", "2"},
+    {"Command3", Kind::Key, "３", right, row4, keyWidth, keyHeight, Font::UiGothic, 20.25, Look::Key, Key::Digit3, "3", "3"},
+    {"Command10", Kind::Key, "ｙ=", left, row5, keyWidth, keyHeight, Font::UiGothic, 20.25, Look::Key, Key::YEquals, "ワイ イコール", "y Y ="},
+    {"Command14", Kind::Key, "χ", middle, row5, keyWidth, keyHeight, Font::UiGothic, 18, Look::Key, Key::Chi, "エックス", "x X"},
+    {"Command15", Kind::Key, "グラフ", right, row5, keyWidth, keyHeight, Font::UiGothic, 18, Look::Key, Key::Graph, "グラフ", "Enter"},
 
     // Below the client area's bottom edge (7275): written after every key,
     // out of the pupils' sight.
@@ -62,6 +62,22 @@ std::span<const Control> controls()
 std::span<const AxisLabel> axisLabels()
 {
     return axisTable;
+}
+
+std::optional<equation::Key> keyForKeyboard(std::string_view name)
+{
+    for (const Control& control : table) {
+        if (control.kind != Kind::Key)
+            continue;
+        std::string_view names = control.keyboard;
+        while (!names.empty()) {
+            const auto space = names.find(' ');
+            if (names.substr(0, space) == name)
+                return control.key;
+            names = space == std::string_view::npos ? std::string_view{} : names.substr(space + 1);
+        }
+    }
+    return std::nullopt;
 }
 
 const Control& controlOf(equation::Key key)

@@ -7,7 +7,9 @@
 #include "keypad.h"
 #include "picture.h"
 
+#include <optional>
 #include <span>
+#include <string_view>
 
 namespace layout {
 
@@ -46,6 +48,10 @@ struct Control {
     Look look;
     equation::Key key = {};       // for keys: what a click presses
     const char* spoken = nullptr; // for keys: what a screen reader says
+    // For keys: the keyboard keys that press it, as a browser names them
+    // (KeyboardEvent.key), separated by spaces. Esc and Backspace press
+    // nothing: pressed by habit to undo a slip, they must not wipe the lines.
+    const char* keyboard = "";
 };
 
 // In creation order, which is also the stacking order from bottom to top.
@@ -62,6 +68,10 @@ inline constexpr Font axisFont = Font::Gothic;
 inline constexpr double axisPoints = 12;
 
 std::span<const AxisLabel> axisLabels();
+
+// The keypad key a keyboard key presses (a browser's KeyboardEvent.key:
+// "1".."9", "-", "/", "x", "y", "=", "Enter", "Delete"), if any.
+std::optional<equation::Key> keyForKeyboard(std::string_view name);
 
 // The control of a key (Command1..Command15).
 const Control& controlOf(equation::Key key);

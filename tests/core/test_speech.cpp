@@ -1,0 +1,111 @@
+// What the program says in words, and which keyboard keys press which
+// keypad keys: the same in both editions, since both ask the core.
+#include "core/controls.h"
+#include "core/speech.h"
+#include "keysequence.h"
+
+#include <QTest>
+
+using namespace testing;
+
+class TestSpeech : public QObject {
+    Q_OBJECT
+private slots:
+    void announcementAfterTheLastKey_data();
+    void announcementAfterTheLastKey();
+    void equationText_data();
+    void equationText();
+    void keyboardKeys_data();
+    void keyboardKeys();
+};
+
+namespace {
+
+// Presses every key of a sequence; returns what the last one changed.
+lesson::Changes pressAll(lesson::Lesson& lesson, const QString& sequence)
+{
+    lesson::Changes last;
+    for (auto key : keys(sequence))
+        last = lesson.press(key);
+    return last;
+}
+
+}  // namespace
+
+void TestSpeech::announcementAfterTheLastKey_data()
+{
+    QTest::addColumn<QString>("sequence");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("rising") << "ｙ= ３ χ グラフ" << "y = 3 χ のグラフをかきました。右上がり、青。";
+    QTest::newRow("falling fraction") << "ｙ= － ２ 分の ３ χ グラフ" << "y = −3/2 χ のグラフをかきました。右下がり、赤。";
+    QTest::newRow("y = x") << "ｙ= χ グラフ" << "y = χ のグラフをかきました。右上がり、青。";
+    QTest::newRow("flat: no numerator") << "ｙ= ３ 分の χ グラフ" << "y = 0/3 χ のグラフをかきました。水平、黒。";
+    QTest::newRow("cleared") << "ｙ= ３ χ グラフ 消す" << "グラフを消しました。";
+    QTest::newRow("graph before χ") << "ｙ= ３ グラフ" << "";
+    QTest::newRow("a digit") << "ｙ= ３" << "";
+    QTest::newRow("χ") << "ｙ= ３ χ" << "";
+}
+
+void TestSpeech::announcementAfterTheLastKey()
+{
+    QFETCH(QString, sequence);
+    QFETCH(QString, said);
+    lesson::Lesson lesson;
+    const auto changes = pressAll(lesson, sequence);
+    QCOMPARE(QString::fromStdString(speech::announcement(changes, lesson.keypad())), said);
+}
+
+void TestSpeech::equationText_data()
+{
+    QTest::addColumn<QString>("sequence");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("fraction") << "ｙ= － ２ 分の ３ χ" << "y = -3/2χ";
+    QTest::newRow("digit") << "ｙ= ７ χ" << "y = 7χ";
+    QTest::newRow("minus only") << "ｙ= － χ" << "y = -χ";
+    QTest::newRow("unfinished") << "ｙ= ７" << "";
+    QTest::newRow("next equation started") << "ｙ= ７ χ ｙ=" << "";
+}
+
+void TestSpeech::equationText()
+{
+    QFETCH(QString, sequence);
+    QFETCH(QString, text);
+    lesson::Lesson lesson;
+    pressAll(lesson, sequence);
+    QCOMPARE(QString::fromStdString(speech::equationText(lesson.keypad())), text);
+}
+
+void TestSpeech::keyboardKeys_data()
+{
+    QTest::addColumn<QString>("keyboard");
+    QTest::addColumn<QString>("caption");  // of the key it presses; empty for none
+    const char* digits[] = {"１", "２", "３", "４", "５", "６", "７", "８", "９"};
+    for (int d = 1; d <= 9; ++d)
+        QTest::addRow("%d", d) << QString::number(d) << QString::fromUtf8(digits[d - 1]);
+    QTest::newRow("-") << "-" << "－";
+    QTest::newRow("/") << "/" << "分の";
+    QTest::newRow("x") << "x" << "χ";
+    QTest::newRow("X") << "X" << "χ";
+    QTest::newRow("y") << "y" << "ｙ=";
+    QTest::newRow("=") << "=" << "ｙ=";
+    QTest::newRow("Enter") << "Enter" << "グラフ";
+    QTest::newRow("Delete") << "Delete" << "消す";
+    // Pressed by habit to undo a slip: they must not wipe the lesson's lines.
+    QTest::newRow("Escape") << "Escape" << "";
+    QTest::newRow("Backspace") << "Backspace" << "";
+    for (const char* other : {"0", "a", " ", "Tab", "", "y =", "Ent"})
+        QTest::addRow("'%s'", other) << other << "";
+}
+
+void TestSpeech::keyboardKeys()
+{
+    QFETCH(QString, keyboard);
+    QFETCH(QString, caption);
+    const auto key = layout::keyForKeyboard(keyboard.toStdString());
+    QCOMPARE(key.has_value(), !caption.isEmpty());
+    if (key)
+        QCOMPARE(*key, keyFromCaption(caption));
+}
+
+QTEST_MAIN(TestSpeech)
+#include "test_speech.moc"
