@@ -5,7 +5,7 @@
 set -euo pipefail
 export LC_ALL=C   # the output of identify is read
 build=$1
-id=org.quindel.velmora
+id=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
