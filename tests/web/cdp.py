@@ -219,10 +219,11 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 class SiteServer:
-    """Serves a folder on 127.0.0.1 at a free port, in a thread; stop() ends it.
+    """Serves a folder on 127.0.0.1 at a free port (or the one given), in a
+    thread; stop() ends it.
     `requests` lists the paths asked for."""
 
-    def __init__(self, folder):
+    def __init__(self, folder, port=0):
         server = self
         self.requests = []
 
@@ -232,8 +233,9 @@ class SiteServer:
                 super().do_GET()
 
         self.httpd = http.server.ThreadingHTTPServer(
-            ("127.0.0.1", 0), functools.partial(Handler, directory=folder))
-        self.url = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
+            ("127.0.0.1", port), functools.partial(Handler, directory=folder))
+        self.port = self.httpd.server_address[1]
+        self.url = "http://127.0.0.1:%d/" % self.port
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 

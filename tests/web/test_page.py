@@ -1,0 +1,298 @@
+"""The page in a real browser: the window as laid out, the start-up picture,
+the road of one fraction equation clicked key by key, the canvas against the
+desktop's stored picture at ratio 1 and 2, fitting other viewports, a change
+of device pixel ratio, keyboard focus and taps."""
+import math
+
+import cdp
+import webtest
+from webtest import KEYS, PageTest, crop, rgb_pixels
+
+START_STATUS = "step:0  flag:0  bunshi:1  bunbo:1"
+HIDDEN_START = ["( ｙ = )", "(-)", "()", "(－)", "(－)", "(χ)"]
+
+
+def px(twips):
+    """Twips to pixels at 15 a pixel, halves away from zero."""
+    return math.floor(twips / 15 + 0.5)
+
+
+# name, left, top, width, height (twips), caption, points, spoken name
+CONTROLS = [
+    ("Picture1", 120, 120, 7020, 7020, None, 9, None),
+    ("Label7", 7440, 120, 3495, 2175, None, 36, None),
+    ("Label1", 7680, 960, 1335, 735, None, 36, None),
+    ("Label2", 9000, 960, 495, 735, None, 36, None),
+    ("Label3", 9480, 960, 615, 735, None, 36, None),
+    ("Label5", 9480, 480, 615, 735, None, 36, None),
+    ("Label4", 9480, 1440, 615, 735, None, 36, None),
+    ("Label6", 10080, 860, 495, 735, None, 36, None),
+    ("Command11", 7440, 2400, 1095, 855, "－", 18, "マイナス"),
+    ("Command12", 8640, 2400, 1095, 855, "分の", 18, "分の"),
+    ("Command13", 9840, 2400, 1095, 855, "消す", 18, "消す"),
+    ("Command7", 7440, 3360, 1095, 855, "７", 20.25, "7"),
+    ("Command8", 8640, 3360, 1095, 855, "８", 20.25, "8"),
+    ("Command9", 9840, 3360, 1095, 855, "９", 20.25, "9"),
+    ("Command4", 7440, 4320, 1095, 855, "４", 20.25, "4"),
+    ("Command5", 8640, 4320, 1095, 855, "５", 20.25, "5"),
+    ("Command6", 9840, 4320, 1095, 855, "６", 20.25, "6"),
+    ("Command1", 7440, 5280, 1095, 855, "１", 20.25, "1"),
+    ("Command2", 8640, 5280, 1095, 855, "２", 20.25, "2"),
+    ("Command3", 9840, 5280, 1095, 855, "３", 20.25, "3"),
+    ("Command10", 7440, 6240, 1095, 855, "ｙ=", 20.25, "ワイ イコール"),
+    ("Command14", 8640, 6240, 1095, 855, "χ", 18, "エックス"),
+    ("Command15", 9840, 6240, 1095, 855, "グラフ", 18, "グラフ"),
+]
+
+# name, text, left, top, width, height: twips from the plot area's corner
+AXIS_LABELS = [
+    ("Label9", "ｙ", 3187, 35, 255, 280),
+    ("Label8", "χ", 6720, 3600, 255, 255),
+    ("Label10", "Ｏ", 3222, 3537, 245, 285),
+]
+
+RECTS_JS = """(function (names) {
+    return names.map(function (n) {
+        var r = document.getElementById(n).getBoundingClientRect();
+        return [r.left, r.top, r.width, r.height];
+    });
+})(%s)"""
+
+# The road of one equation: key, status, cells afterwards.
+ROAD = [
+    ("ｙ=", "step:1  flag:0  bunshi:1  bunbo:1", [" ｙ = ", "(-)", "()", "(－)", "(－)", "(χ)"]),
+    ("－", "step:2  flag:0  bunshi:1  bunbo:1", [" ｙ = ", "-", "()", "(－)", "(－)", "(χ)"]),
+    ("２", "step:3  flag:0  bunshi:2  bunbo:1", [" ｙ = ", "-", "2", "(－)", "(－)", "(χ)"]),
+    ("分の", "step:4  flag:1  bunshi:1  bunbo:2", [" ｙ = ", "-", "－", "2", "(－)", "(χ)"]),
+    ("３", "step:5  flag:1  bunshi:3  bunbo:2", [" ｙ = ", "-", "－", "2", "3", "(χ)"]),
+    ("χ", "step:6  flag:1  bunshi:3  bunbo:2", [" ｙ = ", "-", "－", "2", "3", "χ"]),
+    ("グラフ", "step:6  flag:1  bunshi:3  bunbo:2", [" ｙ = ", "-", "－", "2", "3", "χ"]),
+]
+ROAD_KEYS = " ".join(step[0] for step in ROAD)
+
+# Key sequences whose pictures must match the desktop's, pixel for pixel.
+PICTURES = [
+    "",
+    "ｙ= χ グラフ",
+    "ｙ= － χ グラフ",
+    "ｙ= ３ χ グラフ",
+    ROAD_KEYS,
+    "ｙ= ３ 分の χ グラフ",
+    "ｙ= ３ χ グラフ ｙ= χ グラフ ｙ= － ９ 分の ２ χ グラフ",
+    "ｙ= ９ χ グラフ 消す",
+]
+
+BACKGROUND, BLACK, BLUE, RED = b"\xff\xff\x80", b"\x00\x00\x00", b"\x00\x00\xff", b"\xff\x00\x00"
+WINDOW = b"\x80\xff\x80"
+
+
+class TestPage(PageTest):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.server = cdp.SiteServer(webtest.SITE)
+        cls.url = cls.server.url + "index.html"
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.server.stop()
+        super().tearDownClass()
+
+    def test_window_as_laid_out_at_735_by_485(self):
+        page = self.open(self.url)
+        self.assertEqual(page.evaluate("document.title"), "「Velmora」　（Quindel）")
+        self.assertEqual(page.evaluate("document.documentElement.lang"), "ja")
+        self.assertEqual(page.evaluate(RECTS_JS % '["Form1"]'), [[0, 0, 735, 485]])
+
+        names = [c[0] for c in CONTROLS] + [a[0] for a in AXIS_LABELS]
+        rects = page.evaluate(RECTS_JS % webtest.json.dumps(names))
+        expected = [[px(c[1]), px(c[2]), px(c[3]), px(c[4])] for c in CONTROLS]
+        expected += [[8 + px(a[2]), 8 + px(a[3]), px(a[4]), px(a[5])] for a in AXIS_LABELS]
+        # Cells are hidden at start-up: show them to measure them.
+        page.evaluate("[1,2,3,4,5,6].forEach(function (i) { document.getElementById('Label' + i).hidden = false; })")
+        rects = page.evaluate(RECTS_JS % webtest.json.dumps(names))
+        page.evaluate("[1,2,3,4,5,6].forEach(function (i) { document.getElementById('Label' + i).hidden = true; })")
+        for name, got, want in zip(names, rects, expected):
+            self.assertEqual([round(v, 3) for v in got], want, name)
+
+        keys = page.evaluate("""Array.prototype.map.call(document.querySelectorAll('button'), function (b) {
+            var s = getComputedStyle(b);
+            return [b.id, b.textContent, b.getAttribute('aria-label'), s.fontSize, s.touchAction];
+        })""")
+        want = {c[0]: [c[0], c[5], c[7], "%gpx" % (c[6] * 4 / 3), "manipulation"] for c in CONTROLS if c[5]}
+        self.assertEqual(len(keys), 15)
+        for key in keys:
+            self.assertEqual(key, want[key[0]])
+        for name, text, *_ in AXIS_LABELS:
+            self.assertEqual(page.evaluate("document.getElementById('%s').textContent" % name), text)
+
+        # The equation's font is a Japanese Gothic, 36 points.
+        family, size = page.evaluate("(function (s) { return [s.fontFamily, s.fontSize]; })"
+                                     "(getComputedStyle(document.getElementById('Label1')))")
+        self.assertEqual(size, "48px")
+        self.assertIn("MS UI Gothic", family)
+
+        # The status line exists below the visible area and says the start-up state.
+        status = page.evaluate(RECTS_JS % '["Label11"]')[0]
+        self.assertGreaterEqual(status[1], 485)
+        self.assertEqual(page.evaluate("getComputedStyle(document.getElementById('Form1')).overflow"), "hidden")
+
+    def test_startup_shows_grid_panel_and_keys_and_no_cell(self):
+        page = self.open(self.url)
+        self.assertEqual(self.state(page), {"cells": HIDDEN_START, "status": START_STATUS})
+        width, height, shot = rgb_pixels(page.screenshot())
+        self.assertEqual((width, height), (735, 485))
+        pixel = lambda x, y: shot[(y * width + x) * 3:(y * width + x) * 3 + 3]
+        self.assertEqual(pixel(3, 3), WINDOW)         # the window
+        self.assertEqual(pixel(600, 20), b"\xff\x80\x00")  # the empty orange panel
+        self.assertEqual(pixel(20, 20), BACKGROUND)   # the plot area
+        self.assertEqual(pixel(241, 300), BLACK)      # the y axis
+        self.assertCanvasIsDesktopPicture(page, 1, "")
+
+    def test_road_of_one_fraction_equation_clicked_key_by_key(self):
+        page = self.open(self.url)
+        for caption, status, cells in ROAD:
+            page.click_key("Command%d" % KEYS[caption])
+            self.assertEqual(self.state(page), {"cells": cells, "status": status}, "after " + caption)
+        # The fraction: the numerator and the denominator above the bar cell.
+        top = page.evaluate("""[[652, 72], [652, 104], [652, 88], [600.5, 80], [672.5, 80]].map(function (p) {
+            return document.elementFromPoint(p[0], p[1]).id; })""")
+        self.assertEqual(top, ["Label5", "Label4", "Label3", "Label2", "Label6"])
+        self.assertEqual(page.evaluate("document.getElementById('Label7').getAttribute('aria-label')"),
+                         "式 ワイ イコール マイナス 2 分の 3 エックス")
+        self.assertCanvasIsDesktopPicture(page, 1, ROAD_KEYS)
+        # Red from (0, -5) to (20, 25): visible from u = 3.33 to 16.67.
+        _, _, shot = rgb_pixels(page.screenshot())
+        at = lambda u, v: shot[((8 + round(v * 23.35)) * 735 + 8 + round(u * 23.35)) * 3:][:3]
+        self.assertEqual(at(5, 2.5), RED)
+        self.assertEqual(at(15, 17.5), RED)
+
+    def test_canvas_equals_desktop_picture_at_ratio_1_and_2(self):
+        for ratio in (1, 2):
+            for sequence in PICTURES:
+                with self.subTest(ratio=ratio, keys=sequence):
+                    page = self.open(self.url, ratio=ratio)
+                    page.evaluate("""(function (keys) { keys.forEach(function (k) {
+                        document.getElementById('Command' + k).click(); }); })(%s)""" % webtest.keys(sequence))
+                    self.assertCanvasIsDesktopPicture(page, ratio, sequence)
+                    # And the screen shows the canvas as it is, one device
+                    # pixel for one, away from the axis labels.
+                    if sequence in ("", ROAD_KEYS):
+                        self.assertScreenShowsCanvas(page, ratio)
+                    self.tearDown()
+
+    def assertScreenShowsCanvas(self, page, ratio, rows=None):
+        width, _, shot = rgb_pixels(page.screenshot())
+        left, top = [round(v * ratio) for v in page.evaluate(RECTS_JS % '["Picture1"]')[0][:2]]
+        side, _, canvas = self.canvas(page)
+        canvas = webtest.rgba_to_rgb(canvas)
+        labels = [[round(v * ratio) for v in r] for r in
+                  page.evaluate(RECTS_JS % webtest.json.dumps([a[0] for a in AXIS_LABELS]))]
+        for y in rows or range(side):
+            screen = crop(width, shot, left, top + y, side, 1)
+            drawn = canvas[y * side * 3:(y + 1) * side * 3]
+            if screen != drawn:
+                for x in range(side):
+                    if screen[x * 3:x * 3 + 3] != drawn[x * 3:x * 3 + 3]:
+                        inside = any(l[0] <= left + x < l[0] + l[2] and l[1] <= top + y < l[1] + l[3]
+                                     for l in labels)
+                        self.assertTrue(inside, "screen differs from the canvas at (%d, %d)" % (x, y))
+
+    def test_fits_other_viewports_centred_uniform_and_crisp(self):
+        cases = [(1470, 970, 1), (1920, 1080, 1), (1920, 720, 1), (768, 1024, 1), (1280, 800, 1.5)]
+        for width, height, ratio in cases:
+            with self.subTest(viewport=(width, height, ratio)):
+                page = self.open(self.url, width, height, ratio)
+                self.press(page, "ｙ= ２ χ グラフ ｙ= － ３ 分の ２ χ グラフ")
+                scale = min(width / 735, height / 485)
+                form = page.evaluate(RECTS_JS % '["Form1"]')[0]
+                # Centred, and the window scaled as a whole.
+                self.assertAlmostEqual(form[2], 735 * scale, delta=0.02)
+                self.assertAlmostEqual(form[3], 485 * scale, delta=0.02)
+                self.assertAlmostEqual(form[0], (width - form[2]) / 2, delta=1 / ratio)
+                self.assertAlmostEqual(form[1], (height - form[3]) / 2, delta=1 / ratio)
+                names = ["Command1", "Command15", "Label7"]
+                for name, r in zip(names, page.evaluate(RECTS_JS % webtest.json.dumps(names))):
+                    c = next(c for c in CONTROLS if c[0] == name)
+                    self.assertAlmostEqual(r[0] - form[0], px(c[1]) * scale, delta=0.02, msg=name)
+                    self.assertAlmostEqual(r[1] - form[1], px(c[2]) * scale, delta=0.02, msg=name)
+                    self.assertAlmostEqual(r[2], px(c[3]) * scale, delta=0.02, msg=name)
+                font = page.evaluate("getComputedStyle(document.getElementById('Command15')).fontSize")
+                self.assertAlmostEqual(float(font[:-2]), 24 * scale, delta=0.01)
+
+                # The canvas: 468 · scale · ratio device pixels, on whole device pixels.
+                canvas = page.evaluate(RECTS_JS % '["Picture1"]')[0]
+                side = page.evaluate("document.getElementById('Picture1').width")
+                self.assertEqual(side, math.ceil(468 * scale * ratio - 1e-9))
+                for v in canvas[:2]:
+                    self.assertAlmostEqual(v * ratio, round(v * ratio), delta=0.02)
+                self.assertAlmostEqual(canvas[2] * ratio, side, delta=0.02)
+
+                # Around the window only the window colour; inside the plot
+                # area, away from the axis labels, only the picture's colours.
+                w, h, shot = rgb_pixels(page.screenshot())
+                self.assertEqual((w, h), (round(width * ratio), round(height * ratio)))
+                fx, fy = math.floor(form[0] * ratio), math.floor(form[1] * ratio)
+                fw, fh = math.ceil(form[2] * ratio), math.ceil(form[3] * ratio)
+                outside = set()
+                for y in range(0, h, 3):
+                    row = shot[y * w * 3:(y + 1) * w * 3]
+                    spans = [(0, fx - 1), (fx + fw + 1, w)] if fy - 1 <= y <= fy + fh else [(0, w)]
+                    for a, b in spans:
+                        for x in range(a, b, 3):
+                            outside.add(row[x * 3:x * 3 + 3])
+                self.assertLessEqual(outside, {WINDOW})
+                colours = set()
+                left, top = round(canvas[0] * ratio), round(canvas[1] * ratio)
+                plot_side = math.floor(468 * scale * ratio)
+                labels = [[v * ratio for v in r] for r in
+                          page.evaluate(RECTS_JS % webtest.json.dumps([a[0] for a in AXIS_LABELS]))]
+                for y in range(top, top + plot_side):
+                    row = crop(w, shot, left, y, plot_side, 1)
+                    near = [(l[0] - 2, l[0] + l[2] + 2) for l in labels if l[1] - 2 <= y <= l[1] + l[3] + 2]
+                    for x in range(plot_side):
+                        if not any(a <= left + x <= b for a, b in near):
+                            colours.add(row[x * 3:x * 3 + 3])
+                self.assertEqual(colours, {BACKGROUND, BLACK, BLUE, RED})
+                self.tearDown()
+
+    def test_a_change_of_size_or_ratio_redraws_every_line(self):
+        # The window moved to other screens: a projector, a tablet, back.
+        page = self.open(self.url)
+        sequence = "ｙ= ３ χ グラフ ｙ= － ９ 分の ２ χ グラフ"
+        self.press(page, sequence)
+        for width, height, ratio in ((1470, 970, 1), (735, 485, 2), (1000, 700, 1.25), (735, 485, 1)):
+            page.viewport(width, height, ratio)
+            scale = min(width / 735, height / 485)
+            side = math.ceil(468 * scale * ratio - 1e-9)
+            page.evaluate("""new Promise(function (resolve) { (function check() {
+                if (document.getElementById('Picture1').width === %d) resolve(); else requestAnimationFrame(check);
+            })(); })""" % side)
+            if scale * ratio in (1, 2):
+                self.assertCanvasIsDesktopPicture(page, scale * ratio, sequence)
+            self.assertScreenShowsCanvas(page, ratio, rows=range(0, side, 7))
+
+    def test_focus_moves_through_plot_area_then_keys_in_order(self):
+        page = self.open(self.url)
+        order = []
+        for _ in range(16):
+            for kind in ("rawKeyDown", "keyUp"):
+                page.send("Input.dispatchKeyEvent", {"type": kind, "key": "Tab", "code": "Tab",
+                                                     "windowsVirtualKeyCode": 9})
+            order.append(page.evaluate("document.activeElement.id"))
+        self.assertEqual(order, ["Picture1"] + ["Command%d" % k for k in range(1, 16)])
+
+    def test_a_tap_presses_the_key(self):
+        page = self.open(self.url)
+        page.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 1})
+        for caption, status, cells in ROAD[:3]:
+            r = page.evaluate(RECTS_JS % ('["Command%d"]' % KEYS[caption]))[0]
+            point = {"x": r[0] + r[2] / 2, "y": r[1] + r[3] / 2}
+            page.send("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [point]})
+            page.send("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+            page.frame()
+            self.assertEqual(self.state(page)["status"], status, "after a tap on " + caption)
+
+
+if __name__ == "__main__":
+    webtest.main()

@@ -1,0 +1,153 @@
+"""What the browser tests share: their options, the desktop's pictures to
+compare with, screenshots as pixels, the page's state as a pupil sees it,
+and a test case that opens pages in one headless Chromium and fails on any
+console error.
+
+Each test program is run as
+    python3 test_x.py --web BUILD-WEB --expect WEB_EXPECT --version VERSION
+"""
+import argparse
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cdp  # noqa: E402
+
+parser = argparse.ArgumentParser()
+parser.add_argument("--web", required=True, help="the browser edition's build folder")
+parser.add_argument("--expect", required=True, help="the web_expect program")
+parser.add_argument("--version", required=True, help="the program's version")
+options, unittest_args = parser.parse_known_args()
+
+SITE = os.path.join(options.web, "site")
+SINGLE = os.path.join(options.web, "velmora.html")
+
+# The keys by caption, as a pupil reads them.
+KEYS = {"１": 1, "２": 2, "３": 3, "４": 4, "５": 5, "６": 6, "７": 7, "８": 8, "９": 9,
+        "ｙ=": 10, "－": 11, "分の": 12, "消す": 13, "χ": 14, "グラフ": 15}
+
+
+def keys(sequence):
+    """Key numbers of a sequence of captions separated by spaces."""
+    return [KEYS[caption] for caption in sequence.split()]
+
+
+_pictures = {}
+
+
+def desktop_picture(ratio, sequence):
+    """The desktop window's stored picture after the keys: (side, RGBA bytes)."""
+    key = (ratio, sequence)
+    if key not in _pictures:
+        with tempfile.NamedTemporaryFile() as out:
+            run = subprocess.run([options.expect, "picture", repr(ratio), out.name] +
+                                 [str(k) for k in keys(sequence)],
+                                 capture_output=True, text=True, check=True)
+            _pictures[key] = (int(run.stdout), out.read())
+    return _pictures[key]
+
+
+def rgb_pixels(png):
+    """A PNG as (width, height, RGB bytes)."""
+    size = subprocess.run(["convert", "png:-", "-format", "%w %h", "info:"], input=png,
+                          capture_output=True, check=True).stdout.split()
+    data = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=png,
+                          capture_output=True, check=True).stdout
+    return int(size[0]), int(size[1]), data
+
+
+def rgba_to_rgb(data):
+    out = bytearray(len(data) // 4 * 3)
+    out[0::3], out[1::3], out[2::3] = data[0::4], data[1::4], data[2::4]
+    return bytes(out)
+
+
+def crop(width, data, left, top, w, h):
+    """Rows of an RGB image, from (left, top), w × h."""
+    return b"".join(data[((top + y) * width + left) * 3:((top + y) * width + left + w) * 3] for y in range(h))
+
+
+# The page as a pupil sees it: cells "text" when shown, "(text)" when hidden.
+STATE_JS = """(function () {
+    var cells = [];
+    for (var i = 1; i <= 6; ++i) {
+        var e = document.getElementById('Label' + i);
+        var shown = getComputedStyle(e).display !== 'none' && e.getBoundingClientRect().width > 0;
+        cells.push(shown ? e.textContent : '(' + e.textContent + ')');
+    }
+    return {cells: cells, status: document.getElementById('Label11').textContent};
+})()"""
+
+# The canvas's pixels, RGBA, base64.
+CANVAS_JS = """(function () {
+    var c = document.getElementById('Picture1');
+    var d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    var s = '';
+    for (var i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
+    return [c.width, c.height, btoa(s)];
+})()"""
+
+
+class PageTest(unittest.TestCase):
+    """One Chromium for the class; every page it opened is checked for console
+    errors and exceptions at the end."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.browser = cdp.Browser()
+        cls.pages = []
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+
+    def open(self, url, width=735, height=485, ratio=1):
+        page = self.browser.new_page(width, height, ratio)
+        self.pages.append(page)
+        page.navigate(url)
+        return page
+
+    def tearDown(self):
+        problems = []
+        for page in self.pages:
+            for _, method, params in page.events():
+                if method == "Runtime.exceptionThrown":
+                    problems.append(params["exceptionDetails"].get("text", "exception"))
+                elif method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "assert"):
+                    problems.append("console.%s: %s" % (params["type"], params.get("args")))
+                elif method == "Log.entryAdded" and params["entry"].get("level") == "error":
+                    problems.append("%s: %s" % (params["entry"].get("source"), params["entry"].get("text")))
+            self.browser.send("Target.closeTarget", {"targetId": page.target})
+        self.pages.clear()
+        self.assertEqual(problems, [], "errors in the console")
+
+    # -- checks ----------------------------------------------------------------
+    def state(self, page):
+        return page.evaluate(STATE_JS)
+
+    def canvas(self, page):
+        import base64
+        width, height, data = page.evaluate(CANVAS_JS)
+        return width, height, base64.b64decode(data)
+
+    def assertCanvasIsDesktopPicture(self, page, ratio, sequence):
+        side, expected = desktop_picture(ratio, sequence)
+        width, height, shown = self.canvas(page)
+        self.assertEqual((width, height), (side, side), "canvas size at ratio %s after %r" % (ratio, sequence))
+        if shown != expected:
+            first = next(i for i in range(len(shown)) if shown[i] != expected[i]) // 4
+            self.fail("canvas differs from the desktop's picture at ratio %s after %r, first at pixel (%d, %d)"
+                      % (ratio, sequence, first % side, first // side))
+
+    def press(self, page, sequence):
+        """Clicks the keys of a sequence with the mouse, each in its middle."""
+        for k in keys(sequence):
+            page.click_key("Command%d" % k)
+
+
+def main():
+    unittest.main(argv=[sys.argv[0]] + unittest_args, verbosity=2)
