@@ -9,18 +9,36 @@ CMAKE_FLAGS += -DVELMORA_WERROR=ON
 endif
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test package bench clean screenshot web serve
+# Quiet builds: no "Entering/Leaving directory" lines from nested makes.
+MAKEFLAGS += --no-print-directory
+
+# configure BUILD-DIR, FLAGS: runs CMake when the folder is new or the flags
+# changed (cmake --build itself runs it again when a CMakeLists.txt
+# changes). A new folder is built with Ninja, which checks an up-to-date
+# tree in milliseconds; an existing one keeps its generator.
+define configure
+@mkdir -p $(1); echo '$(2)' | cmp -s - $(1)/make-flags || { \
+	    echo "cmake -S . -B $(1) $(2)"; \
+	    cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,-G Ninja) $(2) && echo '$(2)' >$(1)/make-flags; }
+endef
+
+.PHONY: all deps program build run test package bench clean screenshot web serve
 
 all: build
 
 deps:
 	@scripts/install-deps
 
+# The program alone, for make run; build is everything, tests included.
+program: deps
+	$(call configure,$(BUILD),$(CMAKE_FLAGS))
+	cmake --build $(BUILD) --target velmora -j $(JOBS)
+
 build: deps
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	$(call configure,$(BUILD),$(CMAKE_FLAGS))
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: program
 	$(BUILD)/velmora
 
 # The browser edition: $(WEB_BUILD)/site/ and the single file
@@ -40,7 +58,7 @@ serve: web
 # UndefinedBehaviorSanitizer: any report fails the run.
 test: build web
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	cmake -S . -B $(SANITIZE_BUILD) $(CMAKE_FLAGS) -DVELMORA_SANITIZE=ON
+	$(call configure,$(SANITIZE_BUILD),$(CMAKE_FLAGS) -DVELMORA_SANITIZE=ON)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 

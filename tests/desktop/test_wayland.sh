@@ -2,9 +2,10 @@
 # The real program under a Wayland compositor, as in a Wayland session on a
 # school PC: a headless weston (desktop shell) with its own runtime folder
 # and socket, and no X display at all.
-#   test_wayland.sh PROGRAM WESTON_MODULE RESOURCES_DIR
+#   test_wayland.sh PROGRAM WESTON_MODULE ENTRY_DIR
 # WESTON_MODULE is westonrequests.so (the compositor's resize and close
-# requests, see westonrequests.c); RESOURCES_DIR holds the desktop entry.
+# requests, see westonrequests.c); ENTRY_DIR holds the desktop entry as it
+# is installed (the build folder).
 # What the program asks of the compositor is read from weston's protocol
 # log. For each case of the table below the window must:
 # - come up on the wayland platform with nothing at all on stderr,
@@ -15,7 +16,7 @@
 # - close on the compositor's close request with exit status 0.
 # Every wait is for a line in the log or for the process, with a deadline.
 set -euo pipefail
-program=$1 module=$2 resources=$3
+program=$1 module=$2 entries=$3
 title='「Velmora」　（Quindel）'
 width=735 height=485
 
@@ -107,7 +108,7 @@ for case in "${cases[@]}"; do
     app_ids=$(grep -oE 'set_app_id\("[^"]*"\)' <<<"$lines" | sort -u)
     app_id=$(sed -E 's/set_app_id\("(.*)"\)/\1/' <<<"$app_ids")
     [ "$(wc -l <<<"$app_ids")" -eq 1 ] && [ -n "$app_id" ] || fail "app ids: $app_ids"
-    [ -f "$resources/$app_id.desktop" ] || fail "the app id $app_id names no desktop entry in $resources"
+    [ -f "$entries/$app_id.desktop" ] || fail "the app id $app_id names no desktop entry in $entries"
 
     sizes=$(grep -oE 'set_(min|max)_size\([0-9]+, [0-9]+\)' <<<"$lines" | sed -E 's/set_(min|max)_size//' | sort -u)
     [ "$sizes" = "($width, $height)" ] || fail "minimum and maximum sizes: $(tr '\n' ' ' <<<"$sizes")"
