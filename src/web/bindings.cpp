@@ -9,8 +9,8 @@
 
 #include <emscripten/emscripten.h>
 
+#include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -20,7 +20,14 @@ std::optional<lesson::Lesson> theLesson;
 std::string reply;  // the text last handed to the page, kept until the next call
 int dirty[4];       // x, y, width, height of the device pixels the last click changed
 
-// JSON writing, just what the page needs.
+// JSON writing, just what the page needs (no printf: it would be a third of
+// the WebAssembly).
+void hexDigits(std::string& out, unsigned value, int digits)
+{
+    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+        out += "0123456789abcdef"[(value >> shift) & 15];
+}
+
 void quote(std::string& out, const char* text)
 {
     out += '"';
@@ -30,9 +37,8 @@ void quote(std::string& out, const char* text)
             out += '\\';
             out += *c;
         } else if (byte < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            out += escaped;
+            out += "\\u";
+            hexDigits(out, byte, 4);
         } else {
             out += *c;
         }
@@ -47,16 +53,22 @@ void quote(std::string& out, const std::string& text)
 
 void colour(std::string& out, plot::Rgb rgb)
 {
-    char text[8];
-    std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(rgb));
-    quote(out, text);
+    out += "\"#";
+    hexDigits(out, rgb, 6);
+    out += '"';
 }
 
-void number(std::string& out, double value)
+// Sizes in points: whole numbers or hundredths (20.25).
+void points(std::string& out, double value)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.10g", value);
-    out += text;
+    const long hundredths = std::lround(value * 100);
+    out += std::to_string(hundredths / 100);
+    if (hundredths % 100) {
+        out += '.';
+        out += static_cast<char>('0' + hundredths % 100 / 10);
+        if (hundredths % 10)
+            out += static_cast<char>('0' + hundredths % 10);
+    }
 }
 
 void rect(std::string& out, const units::Rect& r)
@@ -136,7 +148,7 @@ EMSCRIPTEN_KEEPALIVE const char* velmora_layout()
         out += ",\"font\":";
         quote(out, fontName(c.font));
         out += ",\"points\":";
-        number(out, c.points);
+        points(out, c.points);
         out += ",\"look\":";
         quote(out, lookName(c.look));
         if (c.kind == layout::Kind::Key) {
@@ -161,7 +173,7 @@ EMSCRIPTEN_KEEPALIVE const char* velmora_layout()
     out += "],\"axisFont\":";
     quote(out, fontName(layout::axisFont));
     out += ",\"axisPoints\":";
-    number(out, layout::axisPoints);
+    points(out, layout::axisPoints);
     out += '}';
     return out.c_str();
 }

@@ -101,18 +101,21 @@ def main():
     if "</script" in script.lower():
         raise SystemExit("pack.py: the script holds '</script', it cannot be inlined")
     single = page(template)
+    single = single.replace('<link rel="preload" href="velmora.wasm" as="fetch" type="application/wasm" crossorigin>\n', "")
     single = single.replace('<link rel="manifest" href="manifest.webmanifest">\n', "")
     single = single.replace('<link rel="icon" type="image/png" sizes="192x192" href="icon-192.png">',
                             '<link rel="icon" type="image/svg+xml" href="data:image/svg+xml;base64,%s">' % svg)
     single = single.replace('<link rel="apple-touch-icon" href="apple-touch-icon.png">',
                             '<link rel="apple-touch-icon" href="data:image/png;base64,%s">' % touch)
+    for reference in ("velmora.wasm", "manifest.webmanifest", "icon-192.png", "apple-touch-icon.png"):
+        if reference in single:
+            raise SystemExit("pack.py: the single file still refers to " + reference)
     loader = ("<script>var Module={wasmBinary:(function(t){var s=atob(t),b=new Uint8Array(s.length);"
               "for(var i=0;i<s.length;i++)b[i]=s.charCodeAt(i);return b})(\"%s\")};</script>\n"
               "<script>%s</script>" % (wasm, script))
+    if single.count('<script src="velmora.js"></script>') != 1:
+        raise SystemExit("pack.py: no script tag to inline the script into")
     single = single.replace('<script src="velmora.js"></script>', loader)
-    for reference in ("manifest.webmanifest", "icon-192.png", "apple-touch-icon.png", 'src="velmora.js"'):
-        if reference in single:
-            raise SystemExit("pack.py: the single file still refers to " + reference)
     write(args.single, single)
 
 

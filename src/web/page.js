@@ -106,12 +106,20 @@
   // The whole window scaled uniformly to fit the viewport, centred; the
   // canvas on whole device pixels with a backing store of the plot area's
   // size in device pixels, drawn by the core at that ratio.
-  function fit() {
-    var width = document.documentElement.clientWidth || window.innerWidth;
-    var height = document.documentElement.clientHeight || window.innerHeight;
+  function viewport() {
+    var root = document.documentElement;
+    return [root.clientWidth || window.innerWidth, root.clientHeight || window.innerHeight];
+  }
+
+  function scaleFor(size) {
+    var s = Math.min(size[0] / layout.width, size[1] / layout.height);
+    return s > 0 ? s : 1;
+  }
+
+  function fit(size) {
+    var width = size[0], height = size[1];
     var dpr = window.devicePixelRatio || 1;
-    var s = Math.min(width / layout.width, height / layout.height);
-    if (!(s > 0)) s = 1;
+    var s = scaleFor(size);
     var snap = function (v) { return Math.round(v * dpr) / dpr; };
     var px = function (v) { return v + 'px'; };
 
@@ -184,33 +192,43 @@
     var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
     var changed = function () {
       query.removeEventListener('change', changed);
-      fit();
+      refit();
       watchRatio();
     };
     query.addEventListener('change', changed);
   }
 
+  function refit() {
+    fit(viewport());
+  }
+
   function start() {
+    // Measured before the window exists, so that nothing forces a layout
+    // before the first frame; the picture is drawn once, at the ratio it is
+    // shown at.
+    var size = viewport();
     build();
-    // The picture is drawn once, at the ratio it is shown at.
-    var s = Math.min((document.documentElement.clientWidth || window.innerWidth) / layout.width,
-      (document.documentElement.clientHeight || window.innerHeight) / layout.height);
-    ratio = (s > 0 ? s : 1) * (window.devicePixelRatio || 1);
+    ratio = scaleFor(size) * (window.devicePixelRatio || 1);
     _velmora_start(ratio);
     repaint();
-    fit();
+    fit(size);
     show();
-    window.addEventListener('resize', fit);
+    window.addEventListener('resize', refit);
     watchRatio();
     window.velmoraReady = true;
     document.documentElement.dataset.ready = 'true';
+    requestAnimationFrame(function () { setTimeout(keepOffline); });
   }
 
-  // Offline use: the site's service worker, over http(s) only; the single
-  // file carries the WebAssembly itself and registers none.
-  if (!Module.wasmBinary && /^https?:$/.test(location.protocol) && 'serviceWorker' in navigator) {
-    navigator.serviceWorker.register('sw.js').catch(function () {});
+  // Offline use: the site's service worker, over http(s) only, once the
+  // window is on screen; the single file carries the WebAssembly itself and
+  // registers none.
+  function keepOffline() {
+    if (!Module.wasmBinary && /^https?:$/.test(location.protocol) && 'serviceWorker' in navigator) {
+      navigator.serviceWorker.register('sw.js').catch(function () {});
+    }
   }
+
 
   if (runtimeInitialized) start();
   else Module.onRuntimeInitialized = start;

@@ -108,8 +108,13 @@ class Browser:
                     return event
                 self._events.append(event)
 
-    def new_page(self, width=735, height=485, ratio=1):
-        target = self.send("Target.createTarget", {"url": "about:blank"})["targetId"]
+    def new_page(self, width=735, height=485, ratio=1, context=None):
+        """A new tab, in a browser context of its own if one is given
+        (Target.createBrowserContext): no cache, no service worker."""
+        params = {"url": "about:blank"}
+        if context:
+            params["browserContextId"] = context
+        target = self.send("Target.createTarget", params)["targetId"]
         session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         page = Page(self, session, target)
         for domain in ("Page", "Runtime", "Log", "Network"):

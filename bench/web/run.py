@@ -1,0 +1,168 @@
+#!/usr/bin/env python3
+"""Figures of the browser edition: bench/web/run.py BUILD-WEB
+
+- page weight: bytes and gzip of the site (what a first visit loads, and the
+  whole folder the service worker keeps) and of the single file;
+- navigation to the first painted canvas in headless Chromium, each load in
+  a fresh browser context (a first visit: no cache, no service worker), as
+  the median of per-round ratios against the floor page (floor.html: the
+  same window drawn by a few lines of plain JavaScript, no WebAssembly),
+  loaded one after the other in every round, in alternating order;
+- click to updated canvas inside the page, per key, at ratio 1 and 2.
+"""
+import gzip
+import os
+import shutil
+import statistics
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
+import cdp  # noqa: E402
+
+ROUNDS = 15
+SITE_TARGET_GZIP = 40 * 1024
+SINGLE_TARGET = 120 * 1024
+FIRST_PAINT_TARGET = 1.5
+CLICK_TARGET_MS = 2.0
+
+FIRST_VISIT = ["index.html", "velmora.js", "velmora.wasm", "manifest.webmanifest", "icon-192.png"]
+
+
+def sizes(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    return len(data), len(gzip.compress(data, 9))
+
+
+def verdict(ok):
+    return "met" if ok else "NOT met"
+
+
+def weight(web):
+    site = os.path.join(web, "site")
+    print("== page weight (bytes / gzip -9)")
+    total = [0, 0]
+    visit = [0, 0]
+    for name in sorted(os.listdir(site)):
+        raw, packed = sizes(os.path.join(site, name))
+        total[0] += raw
+        total[1] += packed
+        if name in FIRST_VISIT:
+            visit[0] += raw
+            visit[1] += packed
+        print("  site/%-22s %7d / %6d" % (name, raw, packed))
+    print("  first visit (page, script, wasm, manifest, icon)  %7d / %6d" % tuple(visit))
+    print("  the whole site                                     %7d / %6d   target <= %d gzip: %s"
+          % (total[0], total[1], SITE_TARGET_GZIP, verdict(total[1] <= SITE_TARGET_GZIP)))
+    raw, packed = sizes(os.path.join(web, "velmora.html"))
+    print("  velmora.html (single file)                         %7d / %6d   target <= %d: %s"
+          % (raw, packed, SINGLE_TARGET, verdict(raw <= SINGLE_TARGET)))
+
+
+# The browser's own time of the first contentful paint: the canvas, keys and
+# panel appear in one frame on both pages.
+FIRST_PAINT_JS = """new Promise(function (resolve) {
+    function found(list) {
+        var e = list.filter(function (e) { return e.name === 'first-contentful-paint'; })[0];
+        if (e) resolve(e.startTime);
+        return !!e;
+    }
+    if (!found(performance.getEntriesByType('paint')))
+        new PerformanceObserver(function (l) { found(l.getEntries()); }).observe({type: 'paint', buffered: true});
+})"""
+
+
+def first_paint(browser, url):
+    context = browser.send("Target.createBrowserContext")["browserContextId"]
+    try:
+        page = browser.new_page(context=context)
+        page.navigate(url)
+        return page.evaluate(FIRST_PAINT_JS)
+    finally:
+        browser.send("Target.disposeBrowserContext", {"browserContextId": context})
+
+
+def first_paints(browser, name, url, floor_url):
+    ratios, ours, floors = [], [], []
+    for round_ in range(ROUNDS + 1):
+        pair = [(url, ours), (floor_url, floors)]
+        if round_ % 2:
+            pair.reverse()
+        times = {}
+        for u, _ in pair:
+            times[u] = first_paint(browser, u)
+        if round_ == 0:
+            continue  # warm-up: the browser's own first start of a renderer
+        ours.append(times[url])
+        floors.append(times[floor_url])
+        ratios.append(times[url] / times[floor_url])
+    ratio = statistics.median(ratios)
+    print("  %-12s %6.1f ms, floor %6.1f ms (medians); median of per-round ratios %.2f   target <= %.1f: %s"
+          % (name, statistics.median(ours), statistics.median(floors), ratio, FIRST_PAINT_TARGET,
+             verdict(ratio <= FIRST_PAINT_TARGET)))
+
+
+# Milliseconds per click, as medians over batches: the click handler runs to
+# its end, the canvas's changed pixels put, the labels updated.
+CLICK_JS = """(function () {
+    function button(k) { return document.getElementById('Command' + k); }
+    function clicks(setup, key, count) {
+        setup.forEach(function (k) { button(k).click(); });
+        var b = button(key), t = performance.now();
+        for (var i = 0; i < count; ++i) b.click();
+        return (performance.now() - t) / count;
+    }
+    function median(list) { list.sort(function (a, b) { return a - b; }); return list[list.length >> 1]; }
+    var cases = {
+        'digit (nothing to draw)': [[13, 10, 2], 2],
+        'グラフ (one line)': [[13, 10, 14], 15],
+        '消す (grid drawn again)': [[], 13]
+    };
+    var out = {};
+    Object.keys(cases).forEach(function (name) {
+        var batches = [];
+        for (var n = 0; n < 15; ++n) batches.push(clicks(cases[name][0], cases[name][1], 40));
+        out[name] = median(batches);
+    });
+    return out;
+})()"""
+
+
+def clicks(browser, url):
+    for width, height, ratio in ((735, 485, 1), (735, 485, 2), (1920, 1080, 1)):
+        page = browser.new_page(width, height, ratio)
+        page.navigate(url)
+        figures = page.evaluate(CLICK_JS)
+        shown = ", ".join("%s %.3f ms" % (k, v) for k, v in figures.items())
+        worst = max(figures.values())
+        print("  %4dx%-4d @%g (plot ratio %.2f): %s   target <= %.0f ms: %s"
+              % (width, height, ratio, min(width / 735, height / 485) * ratio, shown, CLICK_TARGET_MS,
+                 verdict(worst <= CLICK_TARGET_MS)))
+        browser.send("Target.closeTarget", {"targetId": page.target})
+
+
+def main():
+    web = sys.argv[1] if len(sys.argv) > 1 else "build-web"
+    weight(web)
+    folder = tempfile.mkdtemp(prefix="velmora-bench-")
+    try:
+        site = os.path.join(folder, "site")
+        shutil.copytree(os.path.join(web, "site"), site)
+        shutil.copy(os.path.join(HERE, "floor.html"), site)
+        shutil.copy(os.path.join(web, "velmora.html"), folder)
+        shutil.copy(os.path.join(HERE, "floor.html"), folder)
+        with cdp.SiteServer(site) as server, cdp.Browser() as browser:
+            print("\n== navigation to the first painted canvas, %d rounds, first visits" % ROUNDS)
+            first_paints(browser, "site", server.url + "index.html", server.url + "floor.html")
+            first_paints(browser, "single file", "file://" + os.path.join(folder, "velmora.html"),
+                         "file://" + os.path.join(folder, "floor.html"))
+            print("\n== click to updated canvas, in the page (median of 15 batches of 40 clicks)")
+            clicks(browser, server.url + "index.html")
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
