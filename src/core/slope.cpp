@@ -1,5 +1,7 @@
 #include "slope.h"
 
+#include <algorithm>
+
 namespace plot {
 
 using equation::CellId;
@@ -62,6 +64,48 @@ PixelRect drawGraph(Picture& picture, double a)
     picture.setPenColor(black);
     picture.setPenWidth(1);
     return changed;
+}
+
+LabelAnchor labelAnchor(double a)
+{
+    using Corner = LabelAnchor::Corner;
+    constexpr float margin = 0.3f;  // from the square's edges
+    constexpr float gap = 0.35f;    // from the line
+    constexpr float width = 3.5f;   // about "y = -3/2χ" at 12 pt
+    constexpr float right = 20 - margin;
+    // Where the line is as far left as the text reaches from the right edge.
+    const auto atTextStart = static_cast<float>(10 - a * (right - width - 10));
+    if (a >= 1) {
+        // Leaves through the top edge, right of the "ｙ" label: the text
+        // stands right of the line there, or below it where it leaves near
+        // the corner.
+        const auto u = static_cast<float>(10 + 10 / a);
+        if (u + gap + width <= right)
+            return {u + gap, margin, Corner::TopLeft};
+        return {right, atTextStart + gap, Corner::TopRight};
+    }
+    if (a <= -1) {
+        // Leaves through the bottom edge: the same, mirrored.
+        const auto u = static_cast<float>(10 - 10 / a);
+        if (u + gap + width <= right)
+            return {u + gap, 20 - margin, Corner::BottomLeft};
+        return {right, atTextStart - gap, Corner::BottomRight};
+    }
+    // Leaves through the right edge: the text stands above the line there,
+    // or below it where the line falls away from the "χ" label at the end of
+    // the x axis; where there is no room on that side, on the other.
+    constexpr float height = 1.0f;  // a line of 12 pt text, with room
+    const auto exit = static_cast<float>(10 - 10 * a);
+    if (a >= -0.15) {
+        // Above the x axis too, whichever way a nearly flat line runs.
+        const float lowest = std::min({atTextStart, exit, 10.0f});
+        if (lowest - gap - height >= margin)
+            return {right, lowest - gap, Corner::BottomRight};
+        return {right, atTextStart + gap, Corner::TopRight};
+    }
+    if (exit + gap + height <= 20 - margin)
+        return {right, exit + gap, Corner::TopRight};
+    return {right, atTextStart - gap, Corner::BottomRight};
 }
 
 }  // namespace plot

@@ -25,4 +25,15 @@ Rgb colourOf(double slope);
 // black. Returns the device pixels it changed.
 PixelRect drawGraph(Picture& picture, double slope);
 
+// Where a line's equation is written beside it, when the teacher asks for
+// it: near where the line leaves the grid, inside the plot area, on the side
+// of the line away from the axis labels. `u`, `v` is the corner of the
+// text's box that touches the anchor, in drawing coordinates.
+struct LabelAnchor {
+    enum class Corner { TopLeft, TopRight, BottomLeft, BottomRight };
+    float u, v;
+    Corner corner;
+};
+LabelAnchor labelAnchor(double slope);
+
 }  // namespace plot

@@ -1,6 +1,8 @@
 // What the program says in words, and which keyboard keys press which
 // keypad keys: the same in both editions, since both ask the core.
 #include "core/controls.h"
+#include "core/slope.h"
+#include "core/units.h"
 #include "core/speech.h"
 #include "keysequence.h"
 
@@ -17,6 +19,7 @@ private slots:
     void equationText();
     void keyboardKeys_data();
     void keyboardKeys();
+    void lineLabelsStayInsideAndOffTheAxisLabels();
 };
 
 namespace {
@@ -105,6 +108,39 @@ void TestSpeech::keyboardKeys()
     QCOMPARE(key.has_value(), !caption.isEmpty());
     if (key)
         QCOMPARE(*key, keyFromCaption(caption));
+}
+
+// The equation written beside each line: a box the size of "y = -3/2χ" at
+// 12 pt stays inside the plot area and covers none of the axis labels.
+void TestSpeech::lineLabelsStayInsideAndOffTheAxisLabels()
+{
+    const QSizeF box(80, 18);  // pixels
+    const double unit = plot::pixelsPerUnit;
+    QList<QRectF> axisLabels;
+    for (const auto& label : layout::axisLabels()) {
+        const auto r = units::pixelRect(label.left, label.top, label.width, label.height);
+        axisLabels << QRectF(r.left, r.top, r.width, r.height);
+    }
+    for (int numerator = -9; numerator <= 9; ++numerator) {
+        for (int denominator = 1; denominator <= 9; ++denominator) {
+            const double a = double(numerator) / denominator;
+            const auto anchor = plot::labelAnchor(a);
+            const QPointF at(anchor.u * unit, anchor.v * unit);
+            using Corner = plot::LabelAnchor::Corner;
+            const bool right = anchor.corner == Corner::TopRight || anchor.corner == Corner::BottomRight;
+            const bool bottom = anchor.corner == Corner::BottomLeft || anchor.corner == Corner::BottomRight;
+            const QRectF label(QPointF(at.x() - (right ? box.width() : 0), at.y() - (bottom ? box.height() : 0)), box);
+            const auto where = QString("slope %1: label at %2,%3").arg(a).arg(label.x()).arg(label.y());
+            QVERIFY2(QRectF(0, 0, 468, 468).contains(label), qPrintable(where));
+            for (const QRectF& axis : axisLabels)
+                QVERIFY2(!axis.intersects(label), qPrintable(where));
+            // Nor its own line, five pixels wide.
+            for (double x = label.left(); x <= label.right(); x += 1) {
+                const double y = (10 - a * (x / unit - 10)) * unit;
+                QVERIFY2(y + 2.5 < label.top() || y - 2.5 > label.bottom(), qPrintable(where));
+            }
+        }
+    }
 }
 
 QTEST_MAIN(TestSpeech)
