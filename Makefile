@@ -45,8 +45,8 @@ run: program
 # $(WEB_BUILD)/velmora.html. emcmake's own test runner passes node a flag
 # node 20 rejects, hence ours.
 web: deps
-	emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-		"-DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node);--no-experimental-fetch"
+	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || { set -x; emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+		"-DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node);--no-experimental-fetch"; }
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # A quick look at the site: http://127.0.0.1:8000/ (PORT=... for another port).
@@ -63,11 +63,12 @@ test: build web
 	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 # Benchmarks, kept out of `make test`: a release build of their own.
-bench:
+bench: web
 	@scripts/install-deps --bench
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bench/run $(BENCH_BUILD)
+	bench/web/run.py $(WEB_BUILD)
 
 package: build
 	cd $(BUILD) && cpack -G DEB
