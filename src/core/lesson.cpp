@@ -1,6 +1,8 @@
 #include "lesson.h"
 
-#include "slope.h"
+#include "speech.h"
+
+#include <algorithm>
 
 namespace lesson {
 
@@ -22,12 +24,18 @@ Changes Lesson::press(Key key)
     // "グラフ" reads the cells as they stand before its status refresh.
     if (key == Key::Graph) {
         changes.slope = plot::slope(keypad_);
-        if (changes.slope)
+        if (changes.slope) {
             changes.dirty = plot::drawGraph(picture_, *changes.slope);
+            const LineLabel label{*changes.slope, speech::equationText(keypad_), plot::colourOf(*changes.slope),
+                                  plot::labelAnchor(*changes.slope)};
+            std::erase(labels_, label);
+            labels_.push_back(label);
+        }
     }
     keypad_.press(key);
     if (key == Key::Clear) {
         picture_.reset();
+        labels_.clear();
         changes.erased = true;
         changes.dirty = {0, 0, picture_.raster().side(), picture_.raster().side()};
     }

@@ -5,8 +5,11 @@
 
 #include "keypad.h"
 #include "picture.h"
+#include "slope.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace lesson {
 
@@ -16,6 +19,17 @@ struct Changes {
     bool erased = false;          // the picture was erased and the grid drawn again
     std::optional<double> slope;  // the slope of the line drawn, when one was
     plot::PixelRect dirty;        // the picture's device pixels that changed
+};
+
+// A line's equation, for writing beside it when the teacher asks for that.
+// One line has one label: drawn again, by the same or another equation of
+// the same slope, it keeps the latest.
+struct LineLabel {
+    double slope;
+    std::string text;  // as the panel shows it, e.g. "y = -3/2χ"
+    plot::Rgb colour;  // the line's
+    plot::LabelAnchor anchor;
+    bool operator==(const LineLabel& other) const { return slope == other.slope; }
 };
 
 class Lesson {
@@ -30,12 +44,17 @@ public:
     const equation::Keypad& keypad() const { return keypad_; }
     const plot::Picture& picture() const { return picture_; }
 
+    // The equations of the lines drawn since the last "消す", each once,
+    // oldest first.
+    const std::vector<LineLabel>& labels() const { return labels_; }
+
     // The same picture at another device pixel ratio, every line kept.
     void setRatio(double ratio) { picture_.setRatio(ratio); }
 
 private:
     equation::Keypad keypad_;
     plot::Picture picture_;
+    std::vector<LineLabel> labels_;
 };
 
 }  // namespace lesson

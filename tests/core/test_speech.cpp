@@ -20,6 +20,7 @@ private slots:
     void keyboardKeys_data();
     void keyboardKeys();
     void lineLabelsStayInsideAndOffTheAxisLabels();
+    void oneLabelALineUntilCleared();
 };
 
 namespace {
@@ -141,6 +142,24 @@ void TestSpeech::lineLabelsStayInsideAndOffTheAxisLabels()
             }
         }
     }
+}
+
+void TestSpeech::oneLabelALineUntilCleared()
+{
+    lesson::Lesson lesson;
+    auto texts = [&] {
+        QStringList result;
+        for (const auto& label : lesson.labels())
+            result << QString::fromStdString(label.text) + QString(" #%1").arg(label.colour, 6, 16, QChar('0'));
+        return result;
+    };
+    pressAll(lesson, "ｙ= ２ χ グラフ ｙ= － ３ 分の １ χ グラフ ｙ= ３ 分の χ グラフ");
+    QCOMPARE(texts(), (QStringList{"y = 2χ #0000ff", "y = -1/3χ #ff0000", "y = 0/3χ #000000"}));
+    // The same line again, keyed another way: one label, the latest.
+    pressAll(lesson, "ｙ= ２ χ グラフ グラフ ｙ= ５ 分の χ グラフ");
+    QCOMPARE(texts(), (QStringList{"y = -1/3χ #ff0000", "y = 2χ #0000ff", "y = 0/5χ #000000"}));
+    pressAll(lesson, "消す");
+    QVERIFY(lesson.labels().empty());
 }
 
 QTEST_MAIN(TestSpeech)
