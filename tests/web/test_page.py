@@ -169,23 +169,27 @@ class TestPage(PageTest):
 
     def test_canvas_equals_desktop_picture_at_ratio_1_and_2(self):
         for ratio in (1, 2):
+            webtest.desktop_pictures(ratio, PICTURES)
+            page = self.open(self.url, ratio=ratio)
             for sequence in PICTURES:
                 with self.subTest(ratio=ratio, keys=sequence):
-                    page = self.open(self.url, ratio=ratio)
+                    page.navigate(self.url)
                     page.evaluate("""(function (keys) { keys.forEach(function (k) {
                         document.getElementById('Command' + k).click(); }); })(%s)""" % webtest.keys(sequence))
                     self.assertCanvasIsDesktopPicture(page, ratio, sequence)
                     # And the screen shows the canvas as it is, one device
                     # pixel for one, away from the axis labels.
                     if sequence in ("", ROAD_KEYS):
-                        self.assertScreenShowsCanvas(page, ratio)
-                    self.tearDown()
+                        self.assertScreenShowsCanvas(page, ratio, shown=webtest.desktop_picture(ratio, sequence))
 
-    def assertScreenShowsCanvas(self, page, ratio, rows=None):
+    def assertScreenShowsCanvas(self, page, ratio, rows=None, shown=None):
+        """The screen shows the canvas's pixels one for one: `shown` is what
+        the canvas holds, (side, RGBA), when the test knows it already."""
         width, _, shot = rgb_pixels(page.screenshot())
         left, top = [round(v * ratio) for v in page.evaluate(RECTS_JS % '["Picture1"]')[0][:2]]
-        side, _, canvas = self.canvas(page)
-        canvas = webtest.rgba_to_rgb(canvas)
+        if not shown:
+            shown = self.canvas(page)[1:]  # height (= width), pixels
+        side, canvas = shown[0], webtest.rgba_to_rgb(shown[1])
         labels = [[round(v * ratio) for v in r] for r in
                   page.evaluate(RECTS_JS % webtest.json.dumps([a[0] for a in AXIS_LABELS]))]
         for y in rows or range(side):
@@ -268,9 +272,11 @@ class TestPage(PageTest):
             page.evaluate("""new Promise(function (resolve) { (function check() {
                 if (document.getElementById('Picture1').width === %d) resolve(); else requestAnimationFrame(check);
             })(); })""" % side)
+            known = None
             if scale * ratio in (1, 2):
                 self.assertCanvasIsDesktopPicture(page, scale * ratio, sequence)
-            self.assertScreenShowsCanvas(page, ratio, rows=range(0, side, 7))
+                known = webtest.desktop_picture(scale * ratio, sequence)
+            self.assertScreenShowsCanvas(page, ratio, rows=range(0, side, 7), shown=known)
 
     def test_focus_moves_through_plot_area_then_keys_in_order(self):
         page = self.open(self.url)

@@ -1,10 +1,11 @@
 // What the browser tests expect, from the desktop edition and from the
 // keypad model, for the page to be compared with:
 //
-//   web_expect picture RATIO FILE KEYS...
-//       clicks the keys (1..15, as Command1..Command15) in a desktop window
-//       at that device pixel ratio and writes its stored picture to FILE,
-//       RGBA row by row; prints the side in pixels.
+//   web_expect picture RATIO FILE KEYS... [, FILE KEYS...]...
+//       clicks the keys (1..15, as Command1..Command15) in a new desktop
+//       window at that device pixel ratio and writes its stored picture to
+//       FILE, RGBA row by row; prints the side in pixels. Each "," starts
+//       another window.
 //   web_expect random SEED SEQUENCES KEYS
 //       the random key sequences of the desktop's random test for a seed,
 //       with what the model says a pupil sees after each key (JSON).
@@ -33,16 +34,18 @@ int picture(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
-    desktop::MainWindow form;
-    for (int i = 4; i < argc; ++i)
-        form.findChild<QPushButton*>(QString("Command%1").arg(argv[i]))->click();
-    const QImage image = form.plotArea().picture().convertToFormat(QImage::Format_RGBA8888);
-    QFile out(argv[3]);
-    if (!out.open(QIODevice::WriteOnly))
-        return 1;
-    for (int y = 0; y < image.height(); ++y)
-        out.write(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
-    std::printf("%d\n", image.width());
+    for (int i = 3; i < argc; ++i) {
+        desktop::MainWindow form;
+        QFile out(argv[i]);
+        for (++i; i < argc && QString(argv[i]) != ","; ++i)
+            form.findChild<QPushButton*>(QString("Command%1").arg(argv[i]))->click();
+        const QImage image = form.plotArea().picture().convertToFormat(QImage::Format_RGBA8888);
+        if (!out.open(QIODevice::WriteOnly))
+            return 1;
+        for (int y = 0; y < image.height(); ++y)
+            out.write(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
+        std::printf("%d\n", image.width());
+    }
     return 0;
 }
 

@@ -7,6 +7,7 @@ Each test program is run as
     python3 test_x.py --web BUILD-WEB --expect WEB_EXPECT --version VERSION
 """
 import argparse
+import hashlib
 import json
 import os
 import subprocess
@@ -39,25 +40,33 @@ def keys(sequence):
 _pictures = {}
 
 
+def desktop_pictures(ratio, sequences):
+    """Fetches the desktop's pictures for several sequences in one go."""
+    wanted = [s for s in dict.fromkeys(sequences) if (ratio, s) not in _pictures]
+    if not wanted:
+        return
+    with tempfile.TemporaryDirectory() as folder:
+        command = [options.expect, "picture", repr(ratio)]
+        for n, sequence in enumerate(wanted):
+            command += ([","] if n else []) + [os.path.join(folder, str(n))] + [str(k) for k in keys(sequence)]
+        sides = subprocess.run(command, capture_output=True, text=True, check=True).stdout.split()
+        for n, sequence in enumerate(wanted):
+            with open(os.path.join(folder, str(n)), "rb") as f:
+                _pictures[(ratio, sequence)] = (int(sides[n]), f.read())
+
+
 def desktop_picture(ratio, sequence):
     """The desktop window's stored picture after the keys: (side, RGBA bytes)."""
-    key = (ratio, sequence)
-    if key not in _pictures:
-        with tempfile.NamedTemporaryFile() as out:
-            run = subprocess.run([options.expect, "picture", repr(ratio), out.name] +
-                                 [str(k) for k in keys(sequence)],
-                                 capture_output=True, text=True, check=True)
-            _pictures[key] = (int(run.stdout), out.read())
-    return _pictures[key]
+    desktop_pictures(ratio, [sequence])
+    return _pictures[(ratio, sequence)]
 
 
 def rgb_pixels(png):
     """A PNG as (width, height, RGB bytes)."""
-    size = subprocess.run(["convert", "png:-", "-format", "%w %h", "info:"], input=png,
-                          capture_output=True, check=True).stdout.split()
+    width, height = int.from_bytes(png[16:20], "big"), int.from_bytes(png[20:24], "big")  # IHDR
     data = subprocess.run(["convert", "png:-", "-depth", "8", "rgb:-"], input=png,
                           capture_output=True, check=True).stdout
-    return int(size[0]), int(size[1]), data
+    return width, height, data
 
 
 def rgba_to_rgb(data):
@@ -80,6 +89,18 @@ STATE_JS = """(function () {
         cells.push(shown ? e.textContent : '(' + e.textContent + ')');
     }
     return {cells: cells, status: document.getElementById('Label11').textContent};
+})()"""
+
+# The canvas's size and the SHA-256 of its pixels (RGBA), hex; null digest
+# where the page has no WebCrypto.
+DIGEST_JS = """(function () {
+    var c = document.getElementById('Picture1');
+    var d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    if (!window.crypto || !crypto.subtle) return [c.width, c.height, null];
+    return crypto.subtle.digest('SHA-256', d).then(function (h) {
+        return [c.width, c.height, Array.prototype.map.call(new Uint8Array(h), function (b) {
+            return ('0' + b.toString(16)).slice(-2); }).join('')];
+    });
 })()"""
 
 # The canvas's pixels, RGBA, base64.
@@ -136,8 +157,11 @@ class PageTest(unittest.TestCase):
 
     def assertCanvasIsDesktopPicture(self, page, ratio, sequence):
         side, expected = desktop_picture(ratio, sequence)
-        width, height, shown = self.canvas(page)
+        width, height, digest = page.evaluate(DIGEST_JS)
         self.assertEqual((width, height), (side, side), "canvas size at ratio %s after %r" % (ratio, sequence))
+        if digest == hashlib.sha256(expected).hexdigest():
+            return
+        _, _, shown = self.canvas(page)
         if shown != expected:
             first = next(i for i in range(len(shown)) if shown[i] != expected[i]) // 4
             self.fail("canvas differs from the desktop's picture at ratio %s after %r, first at pixel (%d, %d)"
