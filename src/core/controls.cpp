@@ -14,6 +14,7 @@ constexpr int row1 = 2400, row2 = 3360, row3 = 4320, row4 = 5280, row5 = 6240;
 // and the denominator its lower part, leaving the bar the coefficient cell
 // shows after "分の" visible between them. Hence the stacking, bottom to top:
 // Label7, Label1, Label2, Label3, Label5, Label6, Label4.
+// clang-format off
 constexpr Control table[] = {
     {"Picture1", Kind::PlotArea, "", 120, 120, 7020, 7020, Font::Gothic, 9, Look::Plot},
 
@@ -45,6 +46,7 @@ constexpr Control table[] = {
     // out of the pupils' sight.
     {"Label11", Kind::Label, "", 120, 7320, 10815, 495, Font::Default, 0, Look::Status},
 };
+// clang-format on
 
 constexpr AxisLabel axisTable[] = {
     {"Label9", "ｙ", 3187, 35, 255, 280},

@@ -30,24 +30,24 @@ enum class Kind { PlotArea, Label, Key };
 enum class Font { UiGothic, Gothic, Default };
 
 enum class Look {
-    Plot,       // the plot area draws itself
-    Panel,      // the orange panel under the equation
-    Cell,       // an equation cell: orange, black text, centred
-    CellLeft,   // the same, left-aligned
-    Status,     // the platform's plain label
-    Key,        // the platform's push button
+    Plot,      // the plot area draws itself
+    Panel,     // the orange panel under the equation
+    Cell,      // an equation cell: orange, black text, centred
+    CellLeft,  // the same, left-aligned
+    Status,    // the platform's plain label
+    Key,       // the platform's push button
 };
 
 struct Control {
-    const char* name;       // Qt object name, element id
+    const char* name;  // Qt object name, element id
     Kind kind;
-    const char* text;       // caption or start-up text; cells take theirs from the keypad
+    const char* text;  // caption or start-up text; cells take theirs from the keypad
     int left, top, width, height;
     Font font;
     double points;
     Look look;
-    equation::Key key = {};       // for keys: what a click presses
-    const char* spoken = nullptr; // for keys: what a screen reader says
+    equation::Key key = {};        // for keys: what a click presses
+    const char* spoken = nullptr;  // for keys: what a screen reader says
     // For keys: the keyboard keys that press it, as a browser names them
     // (KeyboardEvent.key), separated by spaces. Esc and Backspace press
     // nothing: pressed by habit to undo a slip, they must not wipe the lines.

@@ -40,8 +40,7 @@ void Keypad::press(Key key)
 void Keypad::startEquation()
 {
     cellRef(CellId::Head).visible = true;
-    for (auto id : {CellId::Sign, CellId::Coefficient, CellId::Denominator, CellId::Numerator,
-                    CellId::Variable})
+    for (auto id : {CellId::Sign, CellId::Coefficient, CellId::Denominator, CellId::Numerator, CellId::Variable})
         cellRef(id).visible = false;
     cellRef(CellId::Coefficient).text.clear();
     state_.flag = 0;

@@ -13,6 +13,7 @@
 namespace equation {
 
 // The fifteen keys, in the order of their controls Command1 to Command15.
+// clang-format off
 enum class Key {
     Digit1 = 1, Digit2, Digit3, Digit4, Digit5, Digit6, Digit7, Digit8, Digit9,
     YEquals,   // "ｙ=": starts a new equation
@@ -22,6 +23,7 @@ enum class Key {
     Chi,       // "χ": finishes the equation
     Graph,     // "グラフ": drawn by the plot area; here it only refreshes the status
 };
+// clang-format on
 
 // Denominator as the status line shows it: the whole number 1, or the text
 // the coefficient cell held when "分の" was pressed.
@@ -47,9 +49,9 @@ inline constexpr int cellCount = 6;
 
 // Texts the cells are given.
 inline constexpr const char* headText = " ｙ = ";
-inline constexpr const char* signText = "-";        // U+002D
-inline constexpr const char* fractionBar = "－";    // U+FF0D
-inline constexpr const char* variableText = "χ";    // U+03C7
+inline constexpr const char* signText = "-";      // U+002D
+inline constexpr const char* fractionBar = "－";  // U+FF0D
+inline constexpr const char* variableText = "χ";  // U+03C7
 
 class Keypad {
 public:

@@ -213,9 +213,8 @@ void Picture::drawGrid()
 {
     // The axes, then the lines at ±5, then every unit, in the pen's colour.
     std::vector<Stroke> grid{
-        {10, 0, 10, 20, 5, penColor_}, {0, 10, 20, 10, 5, penColor_},
-        {0, 5, 20, 5, 2, penColor_},   {0, 15, 20, 15, 2, penColor_},
-        {5, 0, 5, 20, 2, penColor_},   {15, 0, 15, 20, 2, penColor_},
+        {10, 0, 10, 20, 5, penColor_}, {0, 10, 20, 10, 5, penColor_}, {0, 5, 20, 5, 2, penColor_},
+        {0, 15, 20, 15, 2, penColor_}, {5, 0, 5, 20, 2, penColor_},   {15, 0, 15, 20, 2, penColor_},
     };
     for (int i = -10; i <= 10; ++i) {
         const auto at = static_cast<float>(i + 10);

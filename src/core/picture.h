@@ -17,7 +17,7 @@ namespace plot {
 using Rgb = std::uint32_t;
 
 inline constexpr Rgb black = 0x000000;
-inline constexpr Rgb background = 0xffff80;   // RGB(255, 255, 128)
+inline constexpr Rgb background = 0xffff80;  // RGB(255, 255, 128)
 inline constexpr Rgb positiveColor = 0x0000ff;
 inline constexpr Rgb negativeColor = 0xff0000;
 

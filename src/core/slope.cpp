@@ -59,8 +59,7 @@ PixelRect drawGraph(Picture& picture, double a)
     // A flat line keeps the pen's colour, which is black between operations.
     if (a != 0)
         picture.setPenColor(colourOf(a));
-    const PixelRect changed =
-        picture.drawLine(0, static_cast<float>(10 + 10 * a), 20, static_cast<float>(10 - 10 * a));
+    const PixelRect changed = picture.drawLine(0, static_cast<float>(10 + 10 * a), 20, static_cast<float>(10 - 10 * a));
     picture.setPenColor(black);
     picture.setPenWidth(1);
     return changed;

@@ -41,7 +41,8 @@ std::string announcement(const lesson::Changes& changes, const equation::Keypad&
     const char* direction = a > 0 ? "右上がり" : a < 0 ? "右下がり" : "水平";
     const char* colour = a > 0 ? "青" : a < 0 ? "赤" : "黒";
     const std::string factor = coefficient(keypad, "−");  // U+2212, read as minus
-    return "y = " + factor + (factor.empty() ? "" : " ") + "χ のグラフをかきました。" + direction + "、" + colour + "。";
+    return "y = " + factor + (factor.empty() ? "" : " ") + "χ のグラフをかきました。" + direction + "、" + colour +
+           "。";
 }
 
 }  // namespace speech

@@ -18,12 +18,14 @@ inline equation::Key keyFromCaption(const QString& caption)
     using equation::Key;
     if (const auto i = digits.indexOf(caption); i >= 0)
         return static_cast<Key>(i + 1);
+    // clang-format off
     if (caption == "ｙ=") return Key::YEquals;
     if (caption == "－") return Key::Minus;
     if (caption == "分の") return Key::Bunno;
     if (caption == "消す") return Key::Clear;
     if (caption == "χ") return Key::Chi;
     if (caption == "グラフ") return Key::Graph;
+    // clang-format on
     qFatal("unknown key caption '%s' in a test sequence", qPrintable(caption));
 }
 

@@ -55,6 +55,7 @@ private slots:
 
 void TestEquation::sequences_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("sequence");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QStringList>("cells");
@@ -147,6 +148,7 @@ void TestEquation::sequences_data()
     QTest::newRow("equation after clear")
         << "ｙ= ２ 分の ３ χ 消す ｙ= ５ χ" << "step:6  flag:0  bunshi:5  bunbo:1"
         << QStringList{" ｙ = ", "(-)", "5", "(2)", "(3)", "χ"};
+    // clang-format on
 }
 
 void TestEquation::sequences()
@@ -163,11 +165,13 @@ void TestEquation::sequences()
 
 void TestEquation::digitKeysWriteTheirOwnDigit_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("text");
     const QStringList captions{"２", "３", "４", "５", "６", "７", "８", "９"};
     for (int d = 2; d <= 9; ++d)
         QTest::addRow("%d", d) << captions[d - 2] << QString::number(d);
+    // clang-format on
 }
 
 void TestEquation::digitKeysWriteTheirOwnDigit()
@@ -181,23 +185,23 @@ void TestEquation::digitKeysWriteTheirOwnDigit()
         feed(keypad, start + " " + key);
         QCOMPARE(QString::fromStdString(keypad.cell(CellId::Coefficient).text), text);
         QVERIFY(keypad.cell(CellId::Coefficient).visible);
-        QCOMPARE(QString::fromStdString(keypad.status()),
-                 QString("step:3  flag:0  bunshi:%1  bunbo:1").arg(text));
+        QCOMPARE(QString::fromStdString(keypad.status()), QString("step:3  flag:0  bunshi:%1  bunbo:1").arg(text));
     }
     // As numerator.
     auto keypad = startedKeypad();
     feed(keypad, "ｙ= ２ 分の " + key);
     QCOMPARE(QString::fromStdString(keypad.cell(CellId::Numerator).text), text);
     QVERIFY(keypad.cell(CellId::Numerator).visible);
-    QCOMPARE(QString::fromStdString(keypad.status()),
-             QString("step:5  flag:1  bunshi:%1  bunbo:2").arg(text));
+    QCOMPARE(QString::fromStdString(keypad.status()), QString("step:5  flag:1  bunshi:%1  bunbo:2").arg(text));
 }
 
 void TestEquation::ignoredKeysOnlyRewriteStatus_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("key");
     for (const QString& key : QStringList{"１", "２", "５", "９", "－", "分の", "χ", "グラフ"})
         QTest::newRow(qPrintable(key)) << key;
+    // clang-format on
 }
 
 // At stage 0 (start-up and after "消す") only "ｙ=" and "消す" do anything;
@@ -231,6 +235,7 @@ void TestEquation::clearWritesClearVariantBeforeHidingCells()
 
 void TestEquation::spokenForm_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("sequence");
     QTest::addColumn<QString>("spoken");
     QTest::newRow("nothing") << "" << "";
@@ -240,6 +245,7 @@ void TestEquation::spokenForm_data()
     QTest::newRow("bar without numerator") << "ｙ= ３ 分の" << "ワイ イコール 3 分の";
     QTest::newRow("fraction") << "ｙ= － ２ 分の ３ χ" << "ワイ イコール マイナス 2 分の 3 エックス";
     QTest::newRow("cleared") << "ｙ= ２ χ 消す" << "";
+    // clang-format on
 }
 
 void TestEquation::spokenForm()

@@ -64,6 +64,7 @@ void TestPicture::pictureHasTheRatiosSize()
 
 void TestPicture::gridLines_data()
 {
+    // clang-format off
     QTest::addColumn<double>("at");
     QTest::addColumn<int>("width");
     QTest::newRow("axis") << 10.0 << 5;
@@ -71,6 +72,7 @@ void TestPicture::gridLines_data()
     QTest::newRow("+5") << 15.0 << 2;
     for (double at : {0.0, 1.0, 4.0, 9.0, 11.0, 14.0, 19.0, 20.0})
         QTest::addRow("thin %g", at) << at << 1;
+    // clang-format on
 }
 
 // Each grid line, vertical and horizontal, is its width in pure black and
@@ -90,9 +92,7 @@ void TestPicture::gridLines()
     for (double across : {0.5, 3.5, 12.5, 17.5}) {
         const int other = pixelOf(picture, across);
         for (bool vertical : {true, false}) {
-            auto colour = [&](int p) {
-                return rgb(vertical ? picture.pixel(p, other) : picture.pixel(other, p));
-            };
+            auto colour = [&](int p) { return rgb(vertical ? picture.pixel(p, other) : picture.pixel(other, p)); };
             QCOMPARE(colour(std::min(landing, picture.width() - 1)), black);
             int first = std::min(landing, picture.width() - 1), end = first + 1;
             while (first > 0 && colour(first - 1) == black)
@@ -117,6 +117,7 @@ void TestPicture::cellsShowBackground()
 
 void TestPicture::graphs_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("sequence");
     QTest::addColumn<QList<double>>("slopes");  // of the lines drawn, in order
 
@@ -133,6 +134,7 @@ void TestPicture::graphs_data()
     QTest::newRow("red and blue") << "ｙ= － χ グラフ ｙ= ２ 分の ５ χ グラフ" << QList<double>{-1, 2.5};
     QTest::newRow("three lines") << "ｙ= ４ χ グラフ ｙ= － ３ 分の １ χ グラフ ｙ= － ７ χ グラフ"
                                  << QList<double>{4, -1.0 / 3, -7};
+    // clang-format on
 }
 
 // Each line shows in its colour wherever it crosses the square, and nothing
@@ -167,7 +169,8 @@ void TestPicture::graphs()
             const QPoint pixel(pixelOf(after, u), pixelOf(after, v));
             bool nearAnother = false;
             for (qsizetype j = 0; j < slopes.size(); ++j)
-                nearAnother = nearAnother || (slopes[j] != a && distanceToGraph(after, pixel, slopes[j]) < 3 * halfWidth);
+                nearAnother =
+                    nearAnother || (slopes[j] != a && distanceToGraph(after, pixel, slopes[j]) < 3 * halfWidth);
             if (nearAnother)
                 continue;
             QCOMPARE(rgb(after.pixel(pixel)), colourOf(a));
@@ -199,10 +202,12 @@ void TestPicture::zeroSlopeDrawsBlackOverTheAxis()
 
 void TestPicture::graphBeforeChiDrawsNothing_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("sequence");
     for (const char* sequence : {"グラフ", "ｙ= グラフ", "ｙ= － グラフ", "ｙ= ２ グラフ", "ｙ= ２ 分の グラフ",
                                  "ｙ= ２ 分の ３ グラフ", "ｙ= χ 消す グラフ"})
         QTest::newRow(sequence) << QString::fromUtf8(sequence);
+    // clang-format on
 }
 
 void TestPicture::graphBeforeChiDrawsNothing()
@@ -262,6 +267,7 @@ void TestPicture::rerenderingAtAnotherRatioKeepsEveryLine()
 
 void TestPicture::numberPrefix_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
     QTest::newRow("digit") << "7" << 7.0;
@@ -271,6 +277,7 @@ void TestPicture::numberPrefix_data()
     QTest::newRow("number then text") << "12ab" << 12.0;
     QTest::newRow("decimal") << "2.5" << 2.5;
     QTest::newRow("no number") << "χ" << 0.0;
+    // clang-format on
 }
 
 void TestPicture::numberPrefix()

@@ -2,8 +2,8 @@
 // keypad keys: the same in both editions, since both ask the core.
 #include "core/controls.h"
 #include "core/slope.h"
-#include "core/units.h"
 #include "core/speech.h"
+#include "core/units.h"
 #include "keysequence.h"
 
 #include <QTest>
@@ -38,6 +38,7 @@ lesson::Changes pressAll(lesson::Lesson& lesson, const QString& sequence)
 
 void TestSpeech::announcementAfterTheLastKey_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("sequence");
     QTest::addColumn<QString>("said");
     QTest::newRow("rising") << "ｙ= ３ χ グラフ" << "y = 3 χ のグラフをかきました。右上がり、青。";
@@ -48,6 +49,7 @@ void TestSpeech::announcementAfterTheLastKey_data()
     QTest::newRow("graph before χ") << "ｙ= ３ グラフ" << "";
     QTest::newRow("a digit") << "ｙ= ３" << "";
     QTest::newRow("χ") << "ｙ= ３ χ" << "";
+    // clang-format on
 }
 
 void TestSpeech::announcementAfterTheLastKey()
@@ -61,6 +63,7 @@ void TestSpeech::announcementAfterTheLastKey()
 
 void TestSpeech::equationText_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("sequence");
     QTest::addColumn<QString>("text");
     QTest::newRow("fraction") << "ｙ= － ２ 分の ３ χ" << "y = -3/2χ";
@@ -68,6 +71,7 @@ void TestSpeech::equationText_data()
     QTest::newRow("minus only") << "ｙ= － χ" << "y = -χ";
     QTest::newRow("unfinished") << "ｙ= ７" << "";
     QTest::newRow("next equation started") << "ｙ= ７ χ ｙ=" << "";
+    // clang-format on
 }
 
 void TestSpeech::equationText()
@@ -81,6 +85,7 @@ void TestSpeech::equationText()
 
 void TestSpeech::keyboardKeys_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("keyboard");
     QTest::addColumn<QString>("caption");  // of the key it presses; empty for none
     const char* digits[] = {"１", "２", "３", "４", "５", "６", "７", "８", "９"};
@@ -99,6 +104,7 @@ void TestSpeech::keyboardKeys_data()
     QTest::newRow("Backspace") << "Backspace" << "";
     for (const char* other : {"0", "a", " ", "Tab", "", "y =", "Ent"})
         QTest::addRow("'%s'", other) << other << "";
+    // clang-format on
 }
 
 void TestSpeech::keyboardKeys()
