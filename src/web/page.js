@@ -189,13 +189,18 @@
   // A change of devicePixelRatio (a window moved to another screen, a zoom)
   // fires no resize event of its own on every browser.
   function watchRatio() {
+    if (!window.matchMedia) return;
     var query = window.matchMedia('(resolution: ' + (window.devicePixelRatio || 1) + 'dppx)');
+    // Safari before 14 knows only addListener.
+    var modern = !!query.addEventListener;
     var changed = function () {
-      query.removeEventListener('change', changed);
+      if (modern) query.removeEventListener('change', changed);
+      else query.removeListener(changed);
       refit();
       watchRatio();
     };
-    query.addEventListener('change', changed);
+    if (modern) query.addEventListener('change', changed);
+    else query.addListener(changed);
   }
 
   function refit() {
