@@ -72,7 +72,7 @@
         e = canvas = element('canvas', c, form);
         canvas.tabIndex = 1;
         canvas.setAttribute('role', 'img');
-        canvas.setAttribute('aria-label', 'グラフ');
+        canvas.setAttribute('aria-label', '座標平面');
         context = canvas.getContext('2d', { alpha: false });
         plot = c;
       } else if (c.kind === 'label') {
@@ -98,8 +98,14 @@
         left: plot.left + a.left, top: plot.top + a.top, width: a.width, height: a.height
       }, layout.axisPoints]);
     });
-    for (var i = 1; i <= 6; ++i) cells.push(document.getElementById('Label' + i));
+    // A screen reader reads the equation from the panel as one phrase, not
+    // cell by cell.
+    for (var i = 1; i <= 6; ++i) {
+      cells.push(document.getElementById('Label' + i));
+      cells[i - 1].setAttribute('aria-hidden', 'true');
+    }
     panel = document.getElementById('Label7');
+    panel.setAttribute('role', 'img');
     status = document.getElementById('Label11');
   }
 

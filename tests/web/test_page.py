@@ -158,8 +158,13 @@ class TestPage(PageTest):
         top = page.evaluate("""[[652, 72], [652, 104], [652, 88], [600.5, 80], [672.5, 80]].map(function (p) {
             return document.elementFromPoint(p[0], p[1]).id; })""")
         self.assertEqual(top, ["Label5", "Label4", "Label3", "Label2", "Label6"])
-        self.assertEqual(page.evaluate("document.getElementById('Label7').getAttribute('aria-label')"),
-                         "式 ワイ イコール マイナス 2 分の 3 エックス")
+        # What a screen reader finds: the equation as one phrase, the keys by
+        # their spoken names.
+        page.send("Accessibility.enable")
+        named = [(n["role"]["value"], n["name"]["value"]) for n in page.send("Accessibility.getFullAXTree")["nodes"]
+                 if not n.get("ignored") and n.get("role", {}).get("value") in ("image", "button")]
+        self.assertEqual(named, [("image", "座標平面"), ("image", "式 ワイ イコール マイナス 2 分の 3 エックス")] +
+                         [("button", c[7]) for c in CONTROLS if c[5]])
         self.assertCanvasIsDesktopPicture(page, 1, ROAD_KEYS)
         # Red from (0, -5) to (20, 25): visible from u = 3.33 to 16.67.
         _, _, shot = rgb_pixels(page.screenshot())
