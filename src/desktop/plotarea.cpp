@@ -38,11 +38,11 @@ PlotArea::PlotArea(lesson::Lesson& lesson, QWidget* parent) : QWidget(parent), l
     setFocusPolicy(Qt::TabFocus);
 
     for (const auto& axis : layout::axisLabels()) {
-        auto* label = new QLabel(QString::fromUtf8(axis.text), this);
+        const QString text = QString::fromUtf8(axis.text);
+        auto* label = new fonts::FittedLabel(text, {text}, this);
         label->setObjectName(axis.name);
         label->setGeometry(toQRect(units::pixelRect(axis.left, axis.top, axis.width, axis.height)));
         label->setFont(fonts::font(fonts::gothic, layout::axisPoints));
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, Qt::black);
         label->setPalette(palette);

@@ -1,5 +1,6 @@
 // The real program in a real X server: keys clicked through the server,
 // the screen read back, checked against what a pupil should see.
+#include "ink.h"
 #include "keysequence.h"
 #include "xsession.h"
 
@@ -29,13 +30,19 @@ QRgb rgbAt(const QImage& image, QPoint p)
     return image.pixel(p) & 0xffffff;
 }
 
-bool hasInk(const QImage& image, const QRect& area)
+// The equation cells, from the top of the stack down.
+const struct {
+    const char* name;
+    QRect geometry;
+} cellsTopDown[] = {
+    {"Label4", QRect(632, 96, 41, 49)}, {"Label6", QRect(672, 57, 33, 49)}, {"Label5", QRect(632, 32, 41, 49)},
+    {"Label3", QRect(632, 64, 41, 49)}, {"Label2", QRect(600, 64, 33, 49)}, {"Label1", QRect(512, 64, 89, 49)},
+};
+
+bool inCLocale()
 {
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 96)
-                return true;
-    return false;
+    const QString locale = qEnvironmentVariable("LC_ALL", qEnvironmentVariable("LANG"));
+    return locale.isEmpty() || locale == "C" || locale == "POSIX" || locale.startsWith("C.");
 }
 
 constexpr QRgb black = 0x000000, yellow = 0xffff80, orange = 0xff8000, green = 0x80ff80, red = 0xff0000,
@@ -51,6 +58,7 @@ private slots:
     void fixedSizeWithoutMinimiseOrMaximise();
     void startUpShowsGridAndEmptyPanel();
     void roadOfOneEquation();
+    void sameWindowAsInTheCLocale();
     void coveringAndUncoveringKeepsThePicture();
     void clearBringsBackTheStartUpPicture();
     void closingEndsTheProgram();
@@ -64,6 +72,7 @@ private:
 
     std::unique_ptr<XSession> x_;
     QImage startUp_;
+    QImage road_;  // after the road of one equation
 };
 
 void TestRealWindow::initTestCase()
@@ -136,13 +145,22 @@ void TestRealWindow::roadOfOneEquation()
     click("ｙ= － ２ 分の ３ χ グラフ");
     const QImage shot = x_->settledScreenshot();
 
-    // " ｙ = ", "-", 3 over the bar over 2, and "χ".
-    QVERIFY(hasInk(shot, QRect(512, 64, 88, 49)));   // Label1
-    QVERIFY(hasInk(shot, QRect(600, 64, 32, 49)));   // Label2
-    QVERIFY(hasInk(shot, QRect(634, 32, 37, 48)));   // Label5, numerator
-    QVERIFY(hasInk(shot, QRect(634, 81, 37, 15)));   // the bar between them
-    QVERIFY(hasInk(shot, QRect(634, 96, 37, 49)));   // Label4, denominator
-    QVERIFY(hasInk(shot, QRect(673, 57, 32, 49)));   // Label6
+    // " ｙ = " with its "=", "-", 3 over the bar over 2, and "χ", as a
+    // pupil reads them.
+    QCOMPARE(inkRuns(shot, QRect(512, 64, 88, 49), Qt::Horizontal).size(), 2);  // ｙ and =
+    QCOMPARE(inkRuns(shot, QRect(600, 64, 32, 49), Qt::Horizontal).size(), 1);  // -
+    QCOMPARE(inkRuns(shot, QRect(673, 57, 32, 49), Qt::Horizontal).size(), 1);  // χ
+    const auto fraction = inkRuns(shot, QRect(634, 32, 37, 113), Qt::Vertical);
+    QCOMPARE(fraction.size(), 3);
+    QVERIFY(fraction[0].first >= 32 && fraction[0].second <= 80);   // the numerator in its cell
+    QVERIFY(fraction[1].first >= 81 && fraction[1].second <= 95);   // the bar, between the two
+    QVERIFY(fraction[2].first >= 96 && fraction[2].second <= 144);  // the denominator in its cell
+    // No text cut off: no ink on a cell's edges where they show.
+    QList<QRect> above;
+    for (const auto& cell : cellsTopDown) {
+        QVERIFY2(inkOnEdges(shot, cell.geometry, above) == 0, cell.name);
+        above << cell.geometry;
+    }
 
     // y = -1.5x in red, from the top edge to the bottom edge; nothing else.
     for (double x : {-6.0, -5.0, -3.0, -1.0, 1.0, 3.0, 5.0, 6.0})
@@ -150,6 +168,25 @@ void TestRealWindow::roadOfOneEquation()
     QCOMPARE(rgbAt(shot, onGraph(-8.5, 0.5)), yellow);
     QCOMPARE(rgbAt(shot, onGraph(5.5, 8.5)), yellow);
     QCOMPARE(rgbAt(shot, onGraph(-5.5, -8.5)), yellow);
+    road_ = shot;
+}
+
+// The program in this locale shows, pixel for pixel, what it shows in the
+// C locale with the same fonts.
+void TestRealWindow::sameWindowAsInTheCLocale()
+{
+    if (inCLocale())
+        QSKIP("this is the C locale");
+    QVERIFY(!road_.isNull());
+    QProcessEnvironment c;
+    for (const char* name : {"LANG", "LC_ALL"})
+        c.insert(name, "C.UTF-8");
+    XSession inC;
+    QString why;
+    QVERIFY2(inC.start(VELMORA_BINARY, &why, c), qPrintable(why));
+    for (auto key : keys("ｙ= － ２ 分の ３ χ グラフ"))
+        inC.click(keyCentre(key));
+    QCOMPARE(road_, inC.settledScreenshot());
 }
 
 void TestRealWindow::coveringAndUncoveringKeepsThePicture()

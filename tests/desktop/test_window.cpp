@@ -1,5 +1,6 @@
 // The main window as a teacher meets it, headless: layout, look, wiring of
 // every key, what a screen reader hears, and taps on a whiteboard.
+#include "ink.h"
 #include "keysequence.h"
 #include "windowcells.h"
 #include "desktop/plotarea.h"
@@ -7,11 +8,15 @@
 #include "desktop/mainwindow.h"
 
 #include <QApplication>
-#include <QFontInfo>
+#include <QGlyphRun>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
+#include <QRawFont>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextLayout>
+#include <QtEndian>
 
 #include <memory>
 
@@ -47,6 +52,70 @@ QRgb rgbAt(const QImage& image, QPoint p)
     return image.pixel(p) & 0xffffff;
 }
 
+// Everything each text control can show, in its font: the keys' captions,
+// the axis labels, and every text an equation cell is given.
+QList<QPair<QWidget*, QString>> everyText(const desktop::MainWindow& form)
+{
+    QList<QPair<QWidget*, QString>> texts;
+    for (auto* key : form.findChildren<QPushButton*>())
+        texts.append({key, key->text()});
+    for (const char* name : {"Label8", "Label9", "Label10"}) {
+        auto* label = form.plotArea().findChild<QLabel*>(name);
+        texts.append({label, label->text()});
+    }
+    const QStringList cellTexts{" ｙ = ", "-", "－", "χ", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    for (int i = 1; i <= 6; ++i)
+        for (const QString& text : cellTexts)
+            texts.append({form.findChild<QLabel*>(QString("Label%1").arg(i)), text});
+    return texts;
+}
+
+// A font's family as the font names itself in English, read from its own
+// name table: the same in every locale (Qt gives the name in the user's
+// language, "IPA Pゴシック" under ja_JP).
+QString englishFamily(const QRawFont& font)
+{
+    const QByteArray table = font.fontTable("name");
+    auto u16 = [&](int at) { return at + 2 <= table.size() ? qFromBigEndian<quint16>(table.constData() + at) : 0; };
+    const int count = u16(2), strings = u16(4);
+    for (int i = 0; i < count; ++i) {
+        const int record = 6 + 12 * i;
+        // Windows platform (3), English (0x409), family name (1): UTF-16.
+        if (u16(record) == 3 && u16(record + 4) == 0x409 && u16(record + 6) == 1) {
+            const int length = u16(record + 8), offset = strings + u16(record + 10);
+            QString name;
+            for (int c = 0; c + 1 < length; c += 2)
+                name += QChar(u16(offset + c));
+            return name;
+        }
+    }
+    return {};
+}
+
+// A control as drawn on its own (the controls above it left out), on white
+// where it has no background of its own.
+QImage alone(QWidget* widget)
+{
+    QImage shot(widget->size(), QImage::Format_RGB32);
+    shot.fill(Qt::white);
+    QPainter painter(&shot);
+    painter.drawPixmap(0, 0, widget->grab());
+    return shot;
+}
+
+// The ink of a text drawn in a font with nothing to cut it off.
+QRect wholeInk(const QFont& font, const QString& text)
+{
+    QImage canvas(400, 200, QImage::Format_RGB32);
+    canvas.fill(Qt::white);
+    QPainter painter(&canvas);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(100, 120), text);
+    painter.end();
+    return inkBounds(canvas, canvas.rect());
+}
+
 }  // namespace
 
 class TestWindow : public QObject {
@@ -57,7 +126,9 @@ private slots:
     void geometryOfEveryControl();
     void keyCaptionsFontsAndSpokenNames_data();
     void keyCaptionsFontsAndSpokenNames();
-    void fontsAreJapanese();
+    void everyGlyphFromAJapaneseFont();
+    void everyTextWhollyInsideItsControl_data();
+    void everyTextWhollyInsideItsControl();
     void stackingOrderOfTheEquationLabels();
     void focusOrder();
     void startUp();
@@ -65,7 +136,7 @@ private slots:
     void clicks();
     void clearEmptiesPanelAndPicture();
     void coloursHoldUnderADarkTheme();
-    void fractionShowsNumeratorOverBarOverDenominator();
+    void panelShowsTheEquationAsWritten();
     void tapPressesAKeyOnce();
     void axisLabels();
     void repaintShowsTheStoredPicture();
@@ -147,19 +218,82 @@ void TestWindow::keyCaptionsFontsAndSpokenNames()
     auto* key = form.findChild<QPushButton*>(name);
     QVERIFY(key);
     QCOMPARE(key->text(), caption);
-    QCOMPARE(key->font().pointSizeF(), points);
+    // The size in pixels at 96 dots per inch, as the layout: text keeps its
+    // place whatever the font DPI.
+    QCOMPARE(key->font().pixelSize(), qRound(points * 96 / 72));
     QCOMPARE(key->accessibleName(), spoken);
 }
 
-// The fonts asked for by name resolve to installed Japanese fonts.
-void TestWindow::fontsAreJapanese()
+// Every glyph of every text the window shows comes from an installed
+// Japanese font, named as the font names itself whatever the locale: none
+// is missing, none is borrowed from a Latin font.
+void TestWindow::everyGlyphFromAJapaneseFont()
 {
     desktop::MainWindow form;
     const QStringList japanese{"IPAPGothic", "IPAGothic", "Noto Sans CJK JP", "Noto Sans Mono CJK JP"};
-    for (const char* name : {"Command12", "Label1", "Label9"}) {
-        auto* widget = form.findChild<QWidget*>(name);
-        const QString family = QFontInfo(widget->font()).family();
-        QVERIFY2(japanese.contains(family), qPrintable(QString("%1 uses %2").arg(name, family)));
+    for (const auto& [widget, text] : everyText(form)) {
+        QTextLayout layout(text, widget->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QString where = widget->objectName() + " \"" + text + "\"";
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        QVERIFY2(!runs.isEmpty(), qPrintable(where));
+        for (const QGlyphRun& run : runs) {
+            const QString family = englishFamily(run.rawFont());
+            QVERIFY2(japanese.contains(family), qPrintable(where + " is drawn in " + family));
+            QVERIFY2(!run.glyphIndexes().contains(0), qPrintable(where + " has a missing glyph in " + family));
+        }
+    }
+}
+
+// Each text a key, a cell or an axis label shows keeps its whole ink inside
+// the control, whatever the font's line metrics: nothing touches an edge,
+// and the ink is as tall and as wide as the text drawn with nothing around.
+void TestWindow::everyTextWhollyInsideItsControl_data()
+{
+    QTest::addColumn<QString>("sequence");
+    QTest::newRow("start-up: keys and axis labels") << "";
+    QTest::newRow("a fraction: every cell") << "ｙ= － ２ 分の ３ χ";
+    for (int d = 1; d <= 9; ++d)
+        QTest::addRow("numerator %d", d) << QString("ｙ= ９ 分の %1").arg(QChar(0xFF10 + d));
+    for (int d = 2; d <= 8; ++d)
+        QTest::addRow("coefficient and denominator %d", d) << QString("ｙ= %1 分の").arg(QChar(0xFF10 + d));
+}
+
+void TestWindow::everyTextWhollyInsideItsControl()
+{
+    QFETCH(QString, sequence);
+    desktop::MainWindow form;
+    click(form, sequence);
+    QList<QWidget*> shown;
+    if (sequence.isEmpty()) {
+        for (auto* key : form.findChildren<QPushButton*>())
+            shown << key;
+        for (auto* label : form.plotArea().findChildren<QLabel*>())
+            shown << label;
+    }
+    for (int i = 1; i <= 6; ++i)
+        if (auto* cell = form.findChild<QLabel*>(QString("Label%1").arg(i)); cell->isVisibleTo(&form))
+            shown << cell;
+    QVERIFY(!shown.isEmpty());
+    for (QWidget* widget : shown) {
+        const QString text = widget->property("text").toString();
+        const QString where = widget->objectName() + " \"" + text + "\"";
+        const QImage shot = alone(widget);
+        const QRect ink = inkBounds(shot, shot.rect());
+        const QRect whole = wholeInk(widget->font(), text);
+        QVERIFY2(!ink.isNull(), qPrintable(where + " shows no ink"));
+        QVERIFY2(inkOnEdges(shot, shot.rect()) == 0, qPrintable(where + " is cut off at an edge"));
+        // Drawn at a fractional position, a glyph's edges may take a row or
+        // column more of faint ink on each side.
+        QVERIFY2(std::abs(ink.width() - whole.width()) <= 2 && std::abs(ink.height() - whole.height()) <= 2,
+                 qPrintable(QString("%1: ink %2 x %3, the whole text %4 x %5")
+                                .arg(where)
+                                .arg(ink.width())
+                                .arg(ink.height())
+                                .arg(whole.width())
+                                .arg(whole.height())));
     }
 }
 
@@ -277,28 +411,38 @@ void TestWindow::coloursHoldUnderADarkTheme()
     QVERIFY(blackText);
 }
 
-// The numerator covers the coefficient cell's upper part and the
-// denominator its lower part; the bar shows between them.
-void TestWindow::fractionShowsNumeratorOverBarOverDenominator()
+// The panel as a pupil reads it: " ｙ = " with its "=", the sign, the
+// numerator over the bar over the denominator (the numerator covers the
+// coefficient cell's upper part and the denominator its lower part, the
+// bar shows between them), and "χ"; no text cut off at a cell's edge.
+void TestWindow::panelShowsTheEquationAsWritten()
 {
     desktop::MainWindow form;
-    click(form, "ｙ= ２ 分の ３ χ");
+    click(form, "ｙ= － ２ 分の ３ χ");
     const QImage shot = form.grab().toImage();
-    auto darkRows = [&](int top, int bottom) {
-        QList<int> rows;
-        for (int y = top; y < bottom; ++y)
-            for (int x = 634; x < 671; ++x)
-                if (qGray(shot.pixel(x, y)) < 96) {
-                    rows << y;
-                    break;
-                }
-        return rows;
-    };
-    // Ink from the numerator (rows 32..80), the bar (in 81..95, the part of
-    // the coefficient cell nothing covers) and the denominator (96..144).
-    QVERIFY(!darkRows(32, 81).isEmpty());
-    QVERIFY(!darkRows(81, 96).isEmpty());
-    QVERIFY(!darkRows(96, 145).isEmpty());
+
+    const auto head = inkRuns(shot, QRect(512, 64, 88, 49), Qt::Horizontal);
+    QVERIFY2(head.size() == 2, "\" ｙ = \" should show two shapes side by side: ｙ and =");
+    QCOMPARE(inkRuns(shot, QRect(600, 64, 32, 49), Qt::Horizontal).size(), 1);  // "-"
+    QCOMPARE(inkRuns(shot, QRect(673, 57, 32, 49), Qt::Horizontal).size(), 1);  // "χ"
+
+    // Down the fraction's column: the numerator in its cell (rows 32..80),
+    // the bar in 81..95 (the part of the coefficient cell nothing covers),
+    // the denominator in its cell (96..144), with space between them.
+    const auto fraction = inkRuns(shot, QRect(634, 32, 37, 113), Qt::Vertical);
+    QCOMPARE(fraction.size(), 3);
+    QVERIFY(fraction[0].first >= 32 && fraction[0].second <= 80);
+    QVERIFY(fraction[1].first >= 81 && fraction[1].second <= 95);
+    QVERIFY(fraction[2].first >= 96 && fraction[2].second <= 144);
+
+    // No ink on the edges of a cell where they show past the cells above.
+    QList<QRect> above;
+    const QStringList topToBottom{"Label4", "Label6", "Label5", "Label3", "Label2", "Label1"};
+    for (const QString& name : topToBottom) {
+        const QRect cell = form.findChild<QLabel*>(name)->geometry();
+        QVERIFY2(inkOnEdges(shot, cell, above) == 0, qPrintable(name + " has text cut off at its edge"));
+        above << cell;
+    }
 }
 
 // On an interactive whiteboard a tap is a touch, which Qt turns into one click.
@@ -338,7 +482,7 @@ void TestWindow::axisLabels()
         QCOMPARE(label->text(), QString::fromUtf8(e.text));
         QCOMPARE(label->geometry(), e.geometry);
         QVERIFY(!label->autoFillBackground());
-        QCOMPARE(label->font().pointSizeF(), 12.0);
+        QCOMPARE(label->font().pixelSize(), 16);  // 12 points at 96 dots per inch
     }
 }
 
