@@ -31,8 +31,12 @@ STORED_JS = """Promise.all([
 
 class TestOffline(PageTest):
     def requests(self, page):
-        """URLs the page asked the network for since the last call."""
-        return [params["request"]["url"] for _, _, params in page.events("Network.requestWillBeSent")]
+        """URLs the page asked the network for since the last call; not the
+        declared icon, which the browser fetches for its tab when it likes."""
+        icons = page.evaluate("Array.prototype.map.call(document.querySelectorAll('link[rel~=icon]'),"
+                              " function (l) { return l.href; })")
+        return [params["request"]["url"] for _, _, params in page.events("Network.requestWillBeSent")
+                if params["request"]["url"] not in icons]
 
     def use(self, page):
         """A pupil's use of the page: an equation, its line, another screen size."""
@@ -61,7 +65,7 @@ class TestOffline(PageTest):
             server.requests.clear()
             self.use(page)
             self.assertEqual(self.requests(page), [])
-            self.assertEqual(server.requests, [])
+            self.assertEqual([r for r in server.requests if r != "/icon-192.png"], [])
             self.assertEqual(page.evaluate(STORED_JS), ["", 0, 0, 0])
             self.assertEqual(page.send("Network.getCookies", {"urls": [server.url]})["cookies"], [])
 
