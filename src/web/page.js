@@ -240,7 +240,6 @@
     }
   }
 
-
   if (runtimeInitialized) start();
   else Module.onRuntimeInitialized = start;
 })();
