@@ -10,14 +10,16 @@
 # tests/desktop/fontsets.sh (see its header): LANG and LC_ALL set to the
 # locale, FONTCONFIG_FILE listing only that font set's folders. COMMAND's
 # program is not looked up as a target: pass $<TARGET_FILE:target>.
-# ENVIRONMENT is the tests' environment (a list: give it as
-# "${VELMORA_TEST_ENV}"); PROPERTIES go to set_tests_properties as they are
-# (TIMEOUT 180, DEPENDS ..., one value each).
+# ENVIRONMENT is the tests' environment (e.g. ${VELMORA_TEST_ENV}, quoted or
+# not); PROPERTIES go to set_tests_properties as they are (TIMEOUT 180,
+# DEPENDS ..., one value each).
 
 set(VELMORA_FONTSETS ${CMAKE_CURRENT_LIST_DIR}/../tests/desktop/fontsets.sh)
 
 function(velmora_matrix_test name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "COMMAND;LOCALES;FONTS;ENVIRONMENT;PROPERTIES")
+    # PARSE_ARGV keeps a quoted list as one value, its semicolons escaped.
+    string(REPLACE "\\;" ";" environment "${arg_ENVIRONMENT}")
     if(NOT arg_LOCALES)
         set(arg_LOCALES C.UTF-8 ja_JP.UTF-8)
     endif()
@@ -30,7 +32,7 @@ function(velmora_matrix_test name)
             add_test(NAME ${test}
                      COMMAND ${VELMORA_FONTSETS} --dir ${CMAKE_BINARY_DIR}/fontsets ${locale} ${fonts}
                              ${arg_COMMAND})
-            set_tests_properties(${test} PROPERTIES ENVIRONMENT "${arg_ENVIRONMENT}")
+            set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
             if(arg_PROPERTIES)
                 set_tests_properties(${test} PROPERTIES ${arg_PROPERTIES})
             endif()
