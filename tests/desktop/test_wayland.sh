@@ -44,6 +44,7 @@ wait_until() {
     until "$@"; do
         [ $SECONDS -lt $deadline ] || fail "timed out waiting for $what"
         [ -z "$app_pid" ] || kill -0 "$app_pid" 2>/dev/null || fail "the program ended while waiting for $what"
+        kill -0 "$weston_pid" 2>/dev/null || fail "weston ended while waiting for $what"
         sleep 0.05
     done
 }
@@ -52,12 +53,11 @@ wait_until() {
 # is the one with a toplevel.
 read_lines() {
     local client
-    client=$(grep -oE 'client 0x[0-9a-f]+ rq xdg_surface@[0-9]+\.get_toplevel' "$runtime/log" | head -n 1 | cut -d' ' -f2)
+    client=$(grep -oE 'client 0x[0-9a-f]+ rq xdg_surface@[0-9]+\.get_toplevel' "$runtime/log" | sed -n 1p | cut -d' ' -f2)
     [ -n "$client" ] || { : >"$runtime/lines"; return; }
     grep -F "client $client " "$runtime/log" | sed -E 's/.*client 0x[0-9a-f]+ //' >"$runtime/lines"
 }
 has_line() { read_lines; grep -qE "$1" "$runtime/lines"; }
-count_lines() { read_lines; grep -cE "$1" "$runtime/lines" || true; }
 
 for case in "${cases[@]}"; do
     read -r scale launch <<<"$case"
@@ -74,16 +74,19 @@ for case in "${cases[@]}"; do
 
     # Mapped: a buffer attached to the toplevel's surface and committed.
     wait_until "the window" has_line '^rq wl_surface@[0-9]+\.attach\(wl_buffer@'
-    surface=$(grep -oE 'get_xdg_surface\(new id xdg_surface@[0-9]+, wl_surface@[0-9]+' "$runtime/lines" | head -n 1 | grep -oE 'wl_surface@[0-9]+$')
+    surface=$(grep -oE 'get_xdg_surface\(new id xdg_surface@[0-9]+, wl_surface@[0-9]+' "$runtime/lines" | sed -n 1p | grep -oE 'wl_surface@[0-9]+$')
     wait_until "the first frame" has_line "^rq $surface\.commit\(\)"
     first_geometry=$(grep -oE 'set_window_geometry\([^)]*\)' "$runtime/lines" | tail -n 1)
 
     # The compositor proposes its whole output; the window answers (acks)
     # and commits, keeping its size.
-    configures=$(count_lines '^ev xdg_surface@[0-9]+\.configure\(')
     kill -USR2 "$weston_pid"
-    wait_until "the size proposal" has_line '^ev xdg_toplevel@[0-9]+\.configure\(1024, 640,'
-    serial=$(grep -E '^ev xdg_surface@[0-9]+\.configure\(' "$runtime/lines" | sed -n "$((configures + 1))p" | grep -oE '[0-9]+\)$' | tr -d ')')
+    wait_until "the size proposal" grep -q 'westonrequests: proposing' "$runtime/log"
+    proposal=$(grep -oE 'westonrequests: proposing [0-9]+x[0-9]+' "$runtime/log" | grep -oE '[0-9]+x[0-9]+' | sed 's/x/, /')
+    wait_until "the size proposal" has_line "^ev xdg_toplevel@[0-9]+\\.configure\\($proposal, "
+    # Its serial is on the xdg_surface.configure that follows.
+    serial=$(grep -A1 -E "^ev xdg_toplevel@[0-9]+\\.configure\\($proposal, " "$runtime/lines" |
+             grep -oE '^ev xdg_surface@[0-9]+\.configure\([0-9]+\)' | sed -n 1p | grep -oE '[0-9]+\)$' | tr -d ')')
     wait_until "the answer to the proposal" has_line "^rq xdg_surface@[0-9]+\.ack_configure\($serial\)"
     commits_after_ack() { read_lines; sed -n "/ack_configure($serial)/,\$p" "$runtime/lines" | grep -E "^rq $surface\.commit\(\)" >/dev/null; }
     wait_until "a frame after the proposal" commits_after_ack
@@ -125,5 +128,5 @@ for case in "${cases[@]}"; do
     [ "$buffers" = "$((gw * scale))x$((gh * scale))" ] || fail "buffer sizes $(tr '\n' ' ' <<<"$buffers") at scale $scale"
     grep -qE "^rq $surface\.set_buffer_scale\($scale\)" <<<"$lines" || fail "buffer scale is not $scale"
 
-    echo "ok [$case]: title, app id $app_id, fixed ${width}x${height} (window $gw x $gh, buffers $buffers), closed with status 0"
+    echo "ok [$case]: title, app id $app_id, fixed ${width}x${height} (window $gw x $gh, buffers $buffers; ${proposal/, /x} proposed, kept), closed with status 0"
 done
