@@ -5,6 +5,8 @@
 #include "core/controls.h"
 #include "core/keypad.h"
 #include "core/lesson.h"
+#include "core/slope.h"
+#include "core/speech.h"
 #include "core/units.h"
 
 #include <emscripten/emscripten.h>
@@ -17,8 +19,11 @@
 namespace {
 
 std::optional<lesson::Lesson> theLesson;
-std::string reply;  // the text last handed to the page, kept until the next call
-int dirty[4];       // x, y, width, height of the device pixels the last click changed
+std::string reply;      // the text last handed to the page, kept until the next call
+int dirty[4];           // x, y, width, height of the device pixels the last click changed
+std::string announced;  // what a screen reader is told after the last click
+char keyName[64];       // a keyboard key's name, UTF-8, written by the page
+std::optional<plot::Picture> snapshot;  // the picture at another ratio, for copying
 
 // JSON writing, just what the page needs (no printf: it would be a third of
 // the WebAssembly).
@@ -71,6 +76,20 @@ void points(std::string& out, double value)
     }
 }
 
+// A length with three decimals, e.g. "228.824".
+void thousandths(std::string& out, double value)
+{
+    const long long whole = std::llround(std::abs(value) * 1000);
+    if (value < 0 && whole)
+        out += '-';
+    out += std::to_string(whole / 1000);
+    out += '.';
+    const int fraction = static_cast<int>(whole % 1000);
+    out += static_cast<char>('0' + fraction / 100);
+    out += static_cast<char>('0' + fraction / 10 % 10);
+    out += static_cast<char>('0' + fraction % 10);
+}
+
 void rect(std::string& out, const units::Rect& r)
 {
     out += "\"left\":" + std::to_string(r.left) + ",\"top\":" + std::to_string(r.top) +
@@ -93,6 +112,18 @@ const char* fontName(layout::Font font)
     case layout::Font::UiGothic: return "uiGothic";
     case layout::Font::Gothic: return "gothic";
     case layout::Font::Default: return "default";
+    }
+    return "";
+}
+
+const char* cornerName(plot::LabelAnchor::Corner corner)
+{
+    using Corner = plot::LabelAnchor::Corner;
+    switch (corner) {
+    case Corner::TopLeft: return "topLeft";
+    case Corner::TopRight: return "topRight";
+    case Corner::BottomLeft: return "bottomLeft";
+    case Corner::BottomRight: return "bottomRight";
     }
     return "";
 }
@@ -185,8 +216,14 @@ EMSCRIPTEN_KEEPALIVE void velmora_start(double ratio)
     theLesson.emplace(ratio);
 }
 
-// One click of Command1..Command15. Returns 1 when the picture changed; the
-// changed device pixels are then in velmora_dirty().
+// What velmora_press() says changed, as bits.
+enum Pressed {
+    PictureChanged = 1,  // the device pixels in velmora_dirty()
+    Announced = 2,       // velmora_announcement() has a sentence for a screen reader
+    LabelsChanged = 4,   // a line was drawn or the picture erased: velmora_labels()
+};
+
+// One click of Command1..Command15; returns the Pressed bits.
 EMSCRIPTEN_KEEPALIVE int velmora_press(int key)
 {
     if (!theLesson || key < 1 || key > 15)
@@ -196,7 +233,62 @@ EMSCRIPTEN_KEEPALIVE int velmora_press(int key)
     dirty[1] = changes.dirty.y;
     dirty[2] = changes.dirty.width;
     dirty[3] = changes.dirty.height;
-    return changes.dirty.empty() ? 0 : 1;
+    announced = speech::announcement(changes, theLesson->keypad());
+    return (changes.dirty.empty() ? 0 : PictureChanged) | (announced.empty() ? 0 : Announced) |
+           (changes.slope || changes.erased ? LabelsChanged : 0);
+}
+
+// The sentence for a screen reader after the last click, e.g.
+// "y = −3/2 χ のグラフをかきました。右下がり、赤。"; empty after most keys.
+EMSCRIPTEN_KEEPALIVE const char* velmora_announcement()
+{
+    return announced.c_str();
+}
+
+// Where the page writes a keyboard key's name (KeyboardEvent.key, UTF-8,
+// at most velmora_key_name_size() bytes with the terminating zero).
+EMSCRIPTEN_KEEPALIVE char* velmora_key_name()
+{
+    return keyName;
+}
+
+EMSCRIPTEN_KEEPALIVE int velmora_key_name_size()
+{
+    return sizeof keyName;
+}
+
+// The keypad key (1..15) the keyboard key named in velmora_key_name()
+// presses, or 0 for none.
+EMSCRIPTEN_KEEPALIVE int velmora_key_for()
+{
+    keyName[sizeof keyName - 1] = 0;
+    const auto key = layout::keyForKeyboard(keyName);
+    return key ? static_cast<int>(*key) : 0;
+}
+
+// The equations of the lines drawn since the last "消す", oldest first, for
+// writing beside them: text, colour, and the point in pixels from the plot
+// area's top-left corner at scale 1 that the named corner of the text's box
+// touches. JSON.
+EMSCRIPTEN_KEEPALIVE const char* velmora_labels()
+{
+    std::string& out = reply;
+    out = "[";
+    for (const lesson::LineLabel& label : theLesson->labels()) {
+        out += out.size() > 1 ? ",{\"text\":" : "{\"text\":";
+        quote(out, label.text);
+        out += ",\"colour\":";
+        colour(out, label.colour);
+        out += ",\"x\":";
+        thousandths(out, label.anchor.u * plot::pixelsPerUnit);
+        out += ",\"y\":";
+        thousandths(out, label.anchor.v * plot::pixelsPerUnit);
+        out += ",\"corner\":";
+        quote(out, cornerName(label.anchor.corner));
+        out += '}';
+    }
+    out += ']';
+    return out.c_str();
 }
 
 EMSCRIPTEN_KEEPALIVE const int* velmora_dirty()
@@ -244,6 +336,22 @@ EMSCRIPTEN_KEEPALIVE int velmora_side()
 EMSCRIPTEN_KEEPALIVE double velmora_ratio()
 {
     return theLesson->picture().raster().ratio();
+}
+
+// The same picture drawn again at another ratio, beside the one shown (which
+// stays as it is): for copying and saving the graph at the screen's ratio.
+// Returns its device pixels, RGBA, velmora_snapshot_side() across and down,
+// valid until the next call.
+EMSCRIPTEN_KEEPALIVE const std::uint8_t* velmora_snapshot(double ratio)
+{
+    snapshot = theLesson->picture();
+    snapshot->setRatio(ratio);
+    return snapshot->raster().data();
+}
+
+EMSCRIPTEN_KEEPALIVE int velmora_snapshot_side()
+{
+    return snapshot ? snapshot->raster().side() : 0;
 }
 
 }  // extern "C"

@@ -25,6 +25,20 @@
   var shown = '';      // the state last shown, to touch the page only on change
   var plot;            // Picture1's place in the table
   var scale = 0, ratio = 0;
+  var buttons = [];    // Command1..Command15 by key number
+  var held = {};       // keyboard keys held down: code -> the button shown pressed
+  var announcer;       // the live region a screen reader reads after グラフ and 消す
+  var notice;          // one line when copying or saving the graph failed
+  var lineLabels;      // the lines' equations over the picture, when asked for
+  var labelsOn = false;
+  var menu, shade;     // the context menu and what closes it
+  var menuItems = {};  // its items by action
+  var refocus = null;  // what had the focus before the menu opened
+  var touching = false, longPress = 0, longPressed = false, touchX = 0, touchY = 0;
+
+  // The one thing the page remembers on a device: whether the lines'
+  // equations are written beside them. Nothing is stored until asked.
+  var LABELS_KEY = 'velmora.lineLabels';
 
   function utf8(pointer) {
     return UTF8ToString(pointer);
@@ -85,9 +99,19 @@
         e.tabIndex = c.key + 1;
         e.setAttribute('aria-label', c.spoken);
         e.addEventListener('click', press.bind(null, c.key));
+        buttons[c.key] = e;
       }
       e.style.fontFamily = fontOf(c.font);
       if (c.kind !== 'plot') placed.push([e, c, c.points]);
+      if (c.kind === 'plot') {
+        // The lines' equations, above the picture and under the axis labels.
+        lineLabels = document.createElement('div');
+        lineLabels.id = 'lineLabels';
+        lineLabels.setAttribute('aria-hidden', 'true');
+        lineLabels.style.fontFamily = fontOf(layout.axisFont);
+        form.appendChild(lineLabels);
+        placed.push([lineLabels, c, layout.axisPoints]);
+      }
     });
     // The axis labels lie on the plot area, above its picture.
     layout.axisLabels.forEach(function (a) {
@@ -107,6 +131,23 @@
     panel = document.getElementById('Label7');
     panel.setAttribute('role', 'img');
     status = document.getElementById('Label11');
+
+    // A failure to copy or save, in one line over the foot of the plot area.
+    notice = document.createElement('div');
+    notice.id = 'notice';
+    notice.setAttribute('role', 'alert');
+    notice.hidden = true;
+    notice.style.fontFamily = fontOf('uiGothic');
+    form.appendChild(notice);
+    placed.push([notice, { left: plot.left + 24, top: plot.top + plot.height - 48, width: plot.width - 48, height: 32 },
+      12]);
+
+    announcer = document.createElement('div');
+    announcer.id = 'announcer';
+    announcer.setAttribute('aria-live', 'polite');
+    document.body.appendChild(announcer);
+
+    buildMenu();
   }
 
   // The whole window scaled uniformly to fit the viewport, centred; the
@@ -184,12 +225,416 @@
     panel.setAttribute('aria-label', state.spoken ? '式 ' + state.spoken : '式');
   }
 
+  // What _velmora_press() says changed.
+  var PICTURE_CHANGED = 1, ANNOUNCED = 2, LABELS_CHANGED = 4;
+
   function press(key) {
-    if (_velmora_press(key)) {
+    var changed = _velmora_press(key);
+    if (changed & PICTURE_CHANGED) {
       var d = _velmora_dirty() >> 2;
       context.putImageData(pixels(), 0, 0, HEAP32[d], HEAP32[d + 1], HEAP32[d + 2], HEAP32[d + 3]);
     }
     show();
+    if (changed & LABELS_CHANGED && labelsOn) showLabels();
+    if (changed & ANNOUNCED) announce(utf8(_velmora_announcement()));
+  }
+
+  // Once per click, even when the sentence is the one said last: the region
+  // is emptied and the sentence added as a new node.
+  function announce(text) {
+    announcer.textContent = '';
+    var line = document.createElement('p');
+    line.textContent = text;
+    announcer.appendChild(line);
+  }
+
+  // -- the lines' equations beside them ---------------------------------------
+
+  // Each equation in its line's colour, the named corner of its box on the
+  // core's anchor; placed in percent of the plot area, so that they scale
+  // with the window.
+  function showLabels() {
+    lineLabels.textContent = '';
+    if (!labelsOn) return;
+    var side = plot.width;
+    JSON.parse(utf8(_velmora_labels())).forEach(function (l) {
+      var e = document.createElement('div');
+      e.className = 'lineLabel ' + l.corner;
+      e.textContent = l.text;
+      e.style.color = l.colour;
+      e.style.left = l.x / side * 100 + '%';
+      e.style.top = l.y / side * 100 + '%';
+      lineLabels.appendChild(e);
+    });
+  }
+
+  function setLabels(on, remember) {
+    labelsOn = on;
+    menuItems.labels.setAttribute('aria-checked', String(on));
+    showLabels();
+    if (!remember) return;
+    try {
+      if (on) localStorage.setItem(LABELS_KEY, '1');
+      else localStorage.removeItem(LABELS_KEY);
+    } catch (e) { /* storage refused (a private window): the setting lasts this visit */ }
+  }
+
+  function labelsRemembered() {
+    try {
+      return localStorage.getItem(LABELS_KEY) === '1';
+    } catch (e) {
+      return false;
+    }
+  }
+
+  // -- copying and saving the graph -------------------------------------------
+
+  // The plot area as a picture: the core's pixels at the screen's ratio
+  // (468 × 468 times it), with the axis labels and, when shown, the lines'
+  // equations written where the page shows them.
+  function graphCanvas() {
+    var dpr = window.devicePixelRatio || 1;
+    var pointer = _velmora_snapshot(dpr), side = _velmora_snapshot_side();
+    var out = document.createElement('canvas');
+    out.width = out.height = side;
+    var g = out.getContext('2d', { alpha: false });
+    g.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pointer, side * side * 4), side, side), 0, 0);
+
+    // From the page's pixels to the picture's: the plot area's corner on
+    // the page, and the picture's device pixels per page pixel.
+    var box = form.getBoundingClientRect(), k = dpr / scale;
+    var x0 = box.left + plot.left * scale, y0 = box.top + plot.top * scale;
+    var texts = Array.prototype.slice.call(form.querySelectorAll('.axis'));
+    if (labelsOn) texts = texts.concat(Array.prototype.slice.call(lineLabels.children));
+    var size = layout.axisPoints * 4 / 3 * dpr;
+    g.font = size + 'px ' + fontOf(layout.axisFont);
+    g.textBaseline = 'alphabetic';
+    texts.forEach(function (e) {
+      var range = document.createRange();
+      range.selectNodeContents(e);
+      var at = range.getBoundingClientRect(), clip = e.getBoundingClientRect();
+      var metrics = g.measureText(e.textContent);
+      var ascent = metrics.fontBoundingBoxAscent || metrics.actualBoundingBoxAscent || size * 0.88;
+      g.save();
+      // The axis labels show what fits their box, as on the page.
+      if (e.className === 'axis') {
+        g.beginPath();
+        g.rect((clip.left - x0) * k, (clip.top - y0) * k, clip.width * k, clip.height * k);
+        g.clip();
+      }
+      g.fillStyle = e.style.color || layout.colours.text;
+      g.fillText(e.textContent, (at.left - x0) * k, (at.top - y0) * k + ascent);
+      g.restore();
+    });
+    return out;
+  }
+
+  // The picture as a PNG: a promise of a Blob.
+  function png(canvas) {
+    return new Promise(function (resolve, reject) {
+      canvas.toBlob(function (blob) {
+        if (blob) resolve(blob);
+        else reject(new Error('no PNG'));
+      }, 'image/png');
+    });
+  }
+
+  function say(text) {
+    notice.textContent = text;
+    notice.hidden = false;
+  }
+
+  function unsay() {
+    if (!notice.hidden) notice.hidden = true;
+  }
+
+  // To the clipboard, written while the key or the menu's click is being
+  // handled (browsers allow it only then); the PNG follows as a promise.
+  function copyGraph() {
+    var failed = function () { say('グラフをコピーできませんでした。'); };
+    try {
+      if (!navigator.clipboard || !navigator.clipboard.write || !window.ClipboardItem) throw new Error('no clipboard');
+      var picture = png(graphCanvas());
+      var item;
+      try {
+        item = new ClipboardItem({ 'image/png': picture });
+      } catch (e) {
+        // Browsers that take only a finished Blob.
+        picture.then(function (blob) {
+          return navigator.clipboard.write([new ClipboardItem({ 'image/png': blob })]);
+        }).catch(failed);
+        return;
+      }
+      navigator.clipboard.write([item]).catch(failed);
+    } catch (e) {
+      failed();
+    }
+  }
+
+  function twoDigits(n) {
+    return (n < 10 ? '0' : '') + n;
+  }
+
+  // A download named for the moment, e.g. グラフ_2025-04-08_10-35-02.png.
+  function saveGraph() {
+    var failed = function () { say('グラフを保存できませんでした。'); };
+    var now = new Date();
+    var name = 'グラフ_' + now.getFullYear() + '-' + twoDigits(now.getMonth() + 1) + '-' + twoDigits(now.getDate()) +
+      '_' + twoDigits(now.getHours()) + '-' + twoDigits(now.getMinutes()) + '-' + twoDigits(now.getSeconds()) + '.png';
+    try {
+      png(graphCanvas()).then(function (blob) {
+        var link = document.createElement('a');
+        link.href = URL.createObjectURL(blob);
+        link.download = name;
+        document.body.appendChild(link);
+        link.click();
+        document.body.removeChild(link);
+        setTimeout(function () { URL.revokeObjectURL(link.href); }, 60000);
+      }).catch(failed);
+    } catch (e) {
+      failed();
+    }
+  }
+
+  // -- full screen --------------------------------------------------------------
+
+  function fullscreenElement() {
+    return document.fullscreenElement || document.webkitFullscreenElement || null;
+  }
+
+  function canFillScreen() {
+    var root = document.documentElement;
+    return !!((document.fullscreenEnabled || document.webkitFullscreenEnabled) &&
+      (root.requestFullscreen || root.webkitRequestFullscreen));
+  }
+
+  // The page already fits its viewport: filling the screen makes the
+  // viewport the screen, and the window is laid out and drawn again there.
+  function toggleFullscreen() {
+    var root = document.documentElement, result;
+    var failed = function () { say('画面いっぱいに表示できませんでした。'); };
+    try {
+      if (fullscreenElement()) result = (document.exitFullscreen || document.webkitExitFullscreen).call(document);
+      else result = (root.requestFullscreen || root.webkitRequestFullscreen).call(root, { navigationUI: 'hide' });
+    } catch (e) {
+      failed();
+    }
+    if (result && result.then) result.then(null, failed);
+  }
+
+  function fullscreenChanged() {
+    if (menuItems.fullscreen) menuItems.fullscreen.setAttribute('aria-checked', String(!!fullscreenElement()));
+    refit();
+  }
+
+  // -- the keyboard as a keypad -------------------------------------------------
+
+  // The keypad key a keyboard key presses, from the control table.
+  function keyFor(name) {
+    var bytes = unescape(encodeURIComponent(name || ''));
+    if (!bytes || bytes.length >= _velmora_key_name_size()) return 0;
+    var at = _velmora_key_name();
+    for (var i = 0; i < bytes.length; ++i) HEAPU8[at + i] = bytes.charCodeAt(i);
+    HEAPU8[at + bytes.length] = 0;
+    return _velmora_key_for();
+  }
+
+  function release(code) {
+    var button = held[code];
+    if (button) {
+      delete held[code];
+      button.classList.remove('down');
+    }
+  }
+
+  function releaseAll() {
+    for (var code in held) release(code);
+  }
+
+  function keyDown(e) {
+    unsay();
+    if (!menu.hidden) {
+      menuKey(e);
+      return;
+    }
+    var command = e.ctrlKey || e.metaKey, key = e.key || '';
+    if (command && !e.altKey && !e.shiftKey && (key === 'c' || key === 'C' || key === 's' || key === 'S')) {
+      e.preventDefault();
+      if (!e.repeat) (key === 'c' || key === 'C' ? copyGraph : saveGraph)();
+      return;
+    }
+    if (key === 'F11' && !command && !e.altKey && !e.shiftKey && canFillScreen()) {
+      e.preventDefault();
+      if (!e.repeat) toggleFullscreen();
+      return;
+    }
+    // Shift gives "X", "Y" and "="; Ctrl with Alt is AltGr on some keyboards.
+    if (e.metaKey || e.ctrlKey !== e.altKey || e.isComposing) return;
+    var pressed = keyFor(key);
+    if (!pressed) return;
+    // Also keeps Enter from clicking the focused key: Enter is "グラフ".
+    e.preventDefault();
+    if (e.repeat) return;
+    var code = e.code || key;
+    release(code);
+    held[code] = buttons[pressed];
+    buttons[pressed].classList.add('down');
+    press(pressed);
+  }
+
+  function keyUp(e) {
+    release(e.code || e.key);
+  }
+
+  // -- the context menu ---------------------------------------------------------
+
+  var MENU = [
+    ['copy', 'グラフをコピー', 'Ctrl+C'],
+    ['save', 'グラフを保存', 'Ctrl+S'],
+    ['fullscreen', '画面いっぱいに表示', 'F11'],
+    ['labels', '線に式を書く', '']
+  ];
+
+  function buildMenu() {
+    shade = document.createElement('div');
+    shade.id = 'menuShade';
+    shade.hidden = true;
+    document.body.appendChild(shade);
+    menu = document.createElement('div');
+    menu.id = 'menu';
+    menu.setAttribute('role', 'menu');
+    menu.hidden = true;
+    menu.style.fontFamily = fontOf('uiGothic');
+    MENU.forEach(function (m) {
+      var item = document.createElement('button');
+      item.type = 'button';
+      item.id = 'menu-' + m[0];
+      item.tabIndex = -1;
+      var toggle = m[0] === 'fullscreen' || m[0] === 'labels';
+      item.setAttribute('role', toggle ? 'menuitemcheckbox' : 'menuitem');
+      if (toggle) item.setAttribute('aria-checked', 'false');
+      var text = document.createElement('span');
+      text.textContent = m[1];
+      item.appendChild(text);
+      if (m[2]) {
+        var shortcut = document.createElement('span');
+        shortcut.className = 'shortcut';
+        shortcut.textContent = m[2];
+        item.appendChild(shortcut);
+      }
+      item.addEventListener('click', function () { choose(m[0]); });
+      if (m[0] === 'fullscreen' && !canFillScreen()) item.hidden = true;
+      menu.appendChild(item);
+      menuItems[m[0]] = item;
+    });
+    document.body.appendChild(menu);
+    // A click or tap beside the menu closes it and presses nothing under
+    // it; a right click there opens it again where it was.
+    shade.addEventListener('click', closeMenu);
+    shade.addEventListener('contextmenu', closeMenu);
+  }
+
+  function choose(action) {
+    closeMenu();
+    if (action === 'copy') copyGraph();
+    else if (action === 'save') saveGraph();
+    else if (action === 'fullscreen') toggleFullscreen();
+    else setLabels(!labelsOn, true);
+  }
+
+  function visibleItems() {
+    return Array.prototype.filter.call(menu.children, function (item) { return !item.hidden; });
+  }
+
+  function openMenu(x, y) {
+    unsay();
+    releaseAll();
+    refocus = document.activeElement;
+    shade.hidden = menu.hidden = false;
+    var width = menu.offsetWidth, height = menu.offsetHeight;
+    var size = viewport();
+    menu.style.left = Math.max(0, Math.min(x, size[0] - width)) + 'px';
+    menu.style.top = Math.max(0, Math.min(y, size[1] - height)) + 'px';
+    visibleItems()[0].focus();
+  }
+
+  function closeMenu() {
+    if (menu.hidden) return;
+    shade.hidden = menu.hidden = true;
+    if (refocus && refocus.focus && refocus !== document.body) refocus.focus();
+    refocus = null;
+  }
+
+  function menuKey(e) {
+    var items = visibleItems(), at = items.indexOf(document.activeElement);
+    if (e.key === 'Escape' || e.key === 'Tab') {
+      e.preventDefault();
+      closeMenu();
+    } else if (e.key === 'ArrowDown' || e.key === 'ArrowUp' || e.key === 'Home' || e.key === 'End') {
+      e.preventDefault();
+      var next = e.key === 'Home' ? 0 : e.key === 'End' ? items.length - 1 :
+        (at + (e.key === 'ArrowDown' ? 1 : items.length - 1)) % items.length;
+      items[next < 0 ? 0 : next].focus();
+    } else if ((e.ctrlKey || e.metaKey) && /^[cs]$/i.test(e.key || '')) {
+      e.preventDefault();
+      choose(/c/i.test(e.key) ? 'copy' : 'save');
+    }
+  }
+
+  // A right click anywhere, the keyboard's menu key, or a long press off the
+  // keys (on a key it is a pupil holding the key).
+  function contextMenu(e) {
+    e.preventDefault();
+    clearTimeout(longPress);
+    if (touching && e.target.classList && e.target.classList.contains('key')) return;
+    if (touching) longPressed = true;
+    openMenu(e.clientX, e.clientY);
+  }
+
+  // Browsers that fire no contextmenu on a long press (iPadOS): a touch held
+  // still for a while, off the keys.
+  function touchStart(e) {
+    touching = true;
+    longPressed = false;
+    clearTimeout(longPress);
+    if (e.touches.length !== 1 || !menu.hidden) return;
+    var t = e.touches[0];
+    if (e.target.classList && e.target.classList.contains('key')) return;
+    touchX = t.clientX;
+    touchY = t.clientY;
+    longPress = setTimeout(function () {
+      longPressed = true;
+      openMenu(touchX, touchY);
+    }, 600);
+  }
+
+  function touchMove(e) {
+    var t = e.touches[0];
+    if (t && Math.abs(t.clientX - touchX) + Math.abs(t.clientY - touchY) > 10) clearTimeout(longPress);
+  }
+
+  function touchEnd(e) {
+    touching = e.touches.length > 0;
+    clearTimeout(longPress);
+    // The touch that opened the menu clicks nothing under it.
+    if (longPressed && e.cancelable) e.preventDefault();
+  }
+
+  function listen() {
+    document.addEventListener('keydown', keyDown);
+    document.addEventListener('keyup', keyUp);
+    document.addEventListener('contextmenu', contextMenu);
+    document.addEventListener('pointerdown', unsay);
+    document.addEventListener('touchstart', touchStart, { passive: true });
+    document.addEventListener('touchmove', touchMove, { passive: true });
+    document.addEventListener('touchend', touchEnd);
+    document.addEventListener('touchcancel', touchEnd);
+    document.addEventListener('fullscreenchange', fullscreenChanged);
+    document.addEventListener('webkitfullscreenchange', fullscreenChanged);
+    window.addEventListener('blur', function () {
+      releaseAll();
+      closeMenu();
+    });
   }
 
   // A change of devicePixelRatio (a window moved to another screen, a zoom)
@@ -210,6 +655,7 @@
   }
 
   function refit() {
+    closeMenu();
     fit(viewport());
   }
 
@@ -224,7 +670,9 @@
     repaint();
     fit(size);
     show();
+    if (labelsRemembered()) setLabels(true, false);
     window.addEventListener('resize', refit);
+    listen();
     watchRatio();
     window.velmoraReady = true;
     document.documentElement.dataset.ready = 'true';

@@ -6,10 +6,13 @@
 //       window at that device pixel ratio and writes its stored picture to
 //       FILE, RGBA row by row; prints the side in pixels. Each "," starts
 //       another window.
+//   web_expect raster RATIO FILE KEYS... [, FILE KEYS...]...
+//       the same from the core's lesson alone, at any ratio (a full screen's).
 //   web_expect random SEED SEQUENCES KEYS
 //       the random key sequences of the desktop's random test for a seed,
 //       with what the model says a pupil sees after each key (JSON).
 #include "desktop/mainwindow.h"
+#include "core/lesson.h"
 #include "desktop/plotarea.h"
 #include "keypadmodel.h"
 
@@ -45,6 +48,25 @@ int picture(int argc, char** argv)
         for (int y = 0; y < image.height(); ++y)
             out.write(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
         std::printf("%d\n", image.width());
+    }
+    return 0;
+}
+
+int raster(int argc, char** argv)
+{
+    if (argc < 4)
+        return 2;
+    const double ratio = QString(argv[2]).toDouble();
+    for (int i = 3; i < argc; ++i) {
+        lesson::Lesson lesson(ratio);
+        QFile out(argv[i]);
+        for (++i; i < argc && QString(argv[i]) != ","; ++i)
+            lesson.press(static_cast<equation::Key>(QString(argv[i]).toInt()));
+        const plot::Raster& pixels = lesson.picture().raster();
+        if (!out.open(QIODevice::WriteOnly))
+            return 1;
+        out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<qint64>(pixels.bytes()));
+        std::printf("%d\n", pixels.side());
     }
     return 0;
 }
@@ -108,8 +130,10 @@ int main(int argc, char** argv)
     const QString command = argc > 1 ? argv[1] : "";
     if (command == "picture")
         return picture(argc, argv);
+    if (command == "raster")
+        return raster(argc, argv);
     if (command == "random" && argc == 5)
         return random(argv);
-    std::fprintf(stderr, "usage: web_expect picture RATIO FILE KEYS... | random SEED SEQUENCES KEYS\n");
+    std::fprintf(stderr, "usage: web_expect picture|raster RATIO FILE KEYS... | random SEED SEQUENCES KEYS\n");
     return 2;
 }
