@@ -110,7 +110,6 @@
         lineLabels.setAttribute('aria-hidden', 'true');
         lineLabels.style.fontFamily = fontOf(layout.axisFont);
         form.appendChild(lineLabels);
-        placed.push([lineLabels, c, layout.axisPoints]);
       }
     });
     // The axis labels lie on the plot area, above its picture.
@@ -194,6 +193,13 @@
       repaint();
     }
     canvas.style.width = canvas.style.height = px(canvas.width / dpr);
+    // The equations lie on the picture, as it lies.
+    var layer = lineLabels.style;
+    layer.left = canvas.style.left;
+    layer.top = canvas.style.top;
+    layer.width = layer.height = canvas.style.width;
+    layer.fontSize = layout.axisPoints * s + 'pt';
+    placeLabels();
   }
 
   function pixels() {
@@ -251,20 +257,31 @@
   // -- the lines' equations beside them ---------------------------------------
 
   // Each equation in its line's colour, the named corner of its box on the
-  // core's anchor; placed in percent of the plot area, so that they scale
-  // with the window.
+  // core's anchor.
   function showLabels() {
     lineLabels.textContent = '';
     if (!labelsOn) return;
-    var side = plot.width;
     JSON.parse(utf8(_velmora_labels())).forEach(function (l) {
       var e = document.createElement('div');
-      e.className = 'lineLabel ' + l.corner;
+      e.className = 'lineLabel';
       e.textContent = l.text;
       e.style.color = l.colour;
-      e.style.left = l.x / side * 100 + '%';
-      e.style.top = l.y / side * 100 + '%';
+      e.anchor = l;
       lineLabels.appendChild(e);
+    });
+    placeLabels();
+  }
+
+  // At the window's scale, on whole device pixels (as the picture's copy
+  // writes them).
+  function placeLabels() {
+    var dpr = window.devicePixelRatio || 1;
+    Array.prototype.forEach.call(lineLabels.children, function (e) {
+      var l = e.anchor, box = e.getBoundingClientRect();
+      var left = l.x * scale - (/Right$/.test(l.corner) ? box.width : 0);
+      var top = l.y * scale - (/^bottom/.test(l.corner) ? box.height : 0);
+      e.style.left = Math.round(left * dpr) / dpr + 'px';
+      e.style.top = Math.round(top * dpr) / dpr + 'px';
     });
   }
 
@@ -323,7 +340,7 @@
         g.clip();
       }
       g.fillStyle = e.style.color || layout.colours.text;
-      g.fillText(e.textContent, (at.left - x0) * k, (at.top - y0) * k + ascent);
+      g.fillText(e.textContent, (at.left - x0) * k, Math.round((at.top - y0) * k + ascent));
       g.restore();
     });
     return out;
@@ -520,7 +537,9 @@
         var shortcut = document.createElement('span');
         shortcut.className = 'shortcut';
         shortcut.textContent = m[2];
+        shortcut.setAttribute('aria-hidden', 'true');
         item.appendChild(shortcut);
+        item.setAttribute('aria-keyshortcuts', m[2].replace('Ctrl', 'Control'));
       }
       item.addEventListener('click', function () { choose(m[0]); });
       if (m[0] === 'fullscreen' && !canFillScreen()) item.hidden = true;

@@ -1,7 +1,8 @@
 """The page on a school's network and off it: the site makes no request of its
 own after load and none to another origin, stores nothing but its offline
-copy, and its service worker serves a reload with the server gone; an update
-replaces the old copy; the single file works from file:// on its own."""
+copy (and, once a teacher turns it on, the one setting of writing the lines'
+equations), and its service worker serves a reload with the server gone; an
+update replaces the old copy; the single file works from file:// on its own."""
 import json
 import os
 import shutil
@@ -20,6 +21,8 @@ CONTROLLED_JS = """new Promise(function (resolve) {
     if (navigator.serviceWorker.controller) done();
     else navigator.serviceWorker.addEventListener('controllerchange', done);
 })"""
+
+LABELS_KEY = "velmora.lineLabels"
 
 STORED_JS = """Promise.all([
     document.cookie,
@@ -47,6 +50,22 @@ class TestOffline(PageTest):
         page.frame()
         self.assertEqual(self.state(page)["status"], ROAD_STATUS)
 
+    def teach(self, page):
+        """What a teacher adds: the graph copied and saved, and the lines'
+        equations turned on from the context menu."""
+        self.browser.send("Browser.setDownloadBehavior", {"behavior": "deny"})
+        for letter in "cs":
+            for kind in ("rawKeyDown", "keyUp"):
+                page.send("Input.dispatchKeyEvent", {"type": kind, "key": letter, "code": "Key" + letter.upper(),
+                                                     "windowsVirtualKeyCode": ord(letter.upper()), "modifiers": 2})
+        page.send("Input.dispatchMouseEvent", {"type": "mousePressed", "x": 200, "y": 150, "button": "right",
+                                               "clickCount": 1})
+        page.send("Input.dispatchMouseEvent", {"type": "mouseReleased", "x": 200, "y": 150, "button": "right",
+                                               "clickCount": 1})
+        page.click_key("menu-labels")
+        page.frame()
+        self.assertEqual(page.evaluate("document.querySelectorAll('.lineLabel').length"), 1)
+
     def test_site_works_offline_after_one_visit(self):
         folder = tempfile.mkdtemp(prefix="velmora-site-")
         try:
@@ -68,13 +87,22 @@ class TestOffline(PageTest):
             self.assertEqual([r for r in server.requests if r != "/icon-192.png"], [])
             self.assertEqual(page.evaluate(STORED_JS), ["", 0, 0, 0])
             self.assertEqual(page.send("Network.getCookies", {"urls": [server.url]})["cookies"], [])
+            # A teacher's additions ask for nothing either, and store the one setting.
+            self.teach(page)
+            self.assertEqual(self.requests(page), [])
+            self.assertEqual([r for r in server.requests if r != "/icon-192.png"], [])
+            self.assertEqual(page.evaluate(STORED_JS), ["", 1, 0, 0])
+            self.assertEqual(page.evaluate("Object.keys(localStorage)"), [LABELS_KEY])
 
-            # The server is gone: the reload comes from the service worker.
+            # The server is gone: the reload comes from the service worker,
+            # the setting kept.
             server.stop()
             page.send("Page.reload")
             page.wait_ready()
             self.use(page)
             self.assertCanvasIsDesktopPicture(page, 1, ROAD)
+            self.assertEqual(page.evaluate("document.querySelectorAll('.lineLabel').length"), 1)
+            page.evaluate("localStorage.clear()")
 
             # A new version on the server replaces the old copy.
             server = cdp.SiteServer(site, server.port)
@@ -112,6 +140,11 @@ class TestOffline(PageTest):
         self.use(page)
         self.assertEqual([u for u in self.requests(page) if not u.startswith("data:")], [])
         self.assertCanvasIsDesktopPicture(page, 1, ROAD)
+        self.assertEqual(page.evaluate(STORED_JS), ["", 0, 0, 0])
+        self.teach(page)
+        self.assertEqual([u for u in self.requests(page) if not u.startswith("data:")], [])
+        self.assertEqual(page.evaluate("Object.keys(localStorage)"), [LABELS_KEY])
+        page.evaluate("localStorage.clear()")
 
 
 if __name__ == "__main__":

@@ -6,7 +6,7 @@ import math
 
 import cdp
 import webtest
-from webtest import KEYS, PageTest, crop, rgb_pixels
+from webtest import KEYS, RECTS_JS, PageTest, crop, rgb_pixels
 
 START_STATUS = "step:0  flag:0  bunshi:1  bunbo:1"
 HIDDEN_START = ["( ｙ = )", "(-)", "()", "(－)", "(－)", "(χ)"]
@@ -50,13 +50,6 @@ AXIS_LABELS = [
     ("Label8", "χ", 6720, 3600, 255, 255),
     ("Label10", "Ｏ", 3222, 3537, 245, 285),
 ]
-
-RECTS_JS = """(function (names) {
-    return names.map(function (n) {
-        var r = document.getElementById(n).getBoundingClientRect();
-        return [r.left, r.top, r.width, r.height];
-    });
-})(%s)"""
 
 # The road of one equation: key, status, cells afterwards.
 ROAD = [
@@ -115,7 +108,7 @@ class TestPage(PageTest):
         for name, got, want in zip(names, rects, expected):
             self.assertEqual([round(v, 3) for v in got], want, name)
 
-        keys = page.evaluate("""Array.prototype.map.call(document.querySelectorAll('button'), function (b) {
+        keys = page.evaluate("""Array.prototype.map.call(document.querySelectorAll('#Form1 button'), function (b) {
             var s = getComputedStyle(b);
             return [b.id, b.textContent, b.getAttribute('aria-label'), s.fontSize, s.touchAction];
         })""")
@@ -186,26 +179,6 @@ class TestPage(PageTest):
                     # pixel for one, away from the axis labels.
                     if sequence in ("", ROAD_KEYS):
                         self.assertScreenShowsCanvas(page, ratio, shown=webtest.desktop_picture(ratio, sequence))
-
-    def assertScreenShowsCanvas(self, page, ratio, rows=None, shown=None):
-        """The screen shows the canvas's pixels one for one: `shown` is what
-        the canvas holds, (side, RGBA), when the test knows it already."""
-        width, _, shot = rgb_pixels(page.screenshot())
-        left, top = [round(v * ratio) for v in page.evaluate(RECTS_JS % '["Picture1"]')[0][:2]]
-        if not shown:
-            shown = self.canvas(page)[1:]  # height (= width), pixels
-        side, canvas = shown[0], webtest.rgba_to_rgb(shown[1])
-        labels = [[round(v * ratio) for v in r] for r in
-                  page.evaluate(RECTS_JS % webtest.json.dumps([a[0] for a in AXIS_LABELS]))]
-        for y in rows or range(side):
-            screen = crop(width, shot, left, top + y, side, 1)
-            drawn = canvas[y * side * 3:(y + 1) * side * 3]
-            if screen != drawn:
-                for x in range(side):
-                    if screen[x * 3:x * 3 + 3] != drawn[x * 3:x * 3 + 3]:
-                        inside = any(l[0] <= left + x < l[0] + l[2] and l[1] <= top + y < l[1] + l[3]
-                                     for l in labels)
-                        self.assertTrue(inside, "screen differs from the canvas at (%d, %d)" % (x, y))
 
     def test_fits_other_viewports_centred_uniform_and_crisp(self):
         cases = [(1470, 970, 1), (1920, 1080, 1), (1920, 720, 1), (768, 1024, 1), (1280, 800, 1.5)]

@@ -40,25 +40,33 @@ def keys(sequence):
 _pictures = {}
 
 
-def desktop_pictures(ratio, sequences):
-    """Fetches the desktop's pictures for several sequences in one go."""
-    wanted = [s for s in dict.fromkeys(sequences) if (ratio, s) not in _pictures]
+def desktop_pictures(ratio, sequences, source="picture"):
+    """Fetches the desktop's pictures (or the core's rasters, source
+    "raster") for several sequences in one go."""
+    wanted = [s for s in dict.fromkeys(sequences) if (source, ratio, s) not in _pictures]
     if not wanted:
         return
     with tempfile.TemporaryDirectory() as folder:
-        command = [options.expect, "picture", repr(ratio)]
+        command = [options.expect, source, repr(ratio)]
         for n, sequence in enumerate(wanted):
             command += ([","] if n else []) + [os.path.join(folder, str(n))] + [str(k) for k in keys(sequence)]
         sides = subprocess.run(command, capture_output=True, text=True, check=True).stdout.split()
         for n, sequence in enumerate(wanted):
             with open(os.path.join(folder, str(n)), "rb") as f:
-                _pictures[(ratio, sequence)] = (int(sides[n]), f.read())
+                _pictures[(source, ratio, sequence)] = (int(sides[n]), f.read())
 
 
 def desktop_picture(ratio, sequence):
     """The desktop window's stored picture after the keys: (side, RGBA bytes)."""
     desktop_pictures(ratio, [sequence])
-    return _pictures[(ratio, sequence)]
+    return _pictures[("picture", ratio, sequence)]
+
+
+def core_raster(ratio, sequence):
+    """The core's picture after the keys at any ratio, e.g. a full screen's:
+    (side, RGBA bytes)."""
+    desktop_pictures(ratio, [sequence], "raster")
+    return _pictures[("raster", ratio, sequence)]
 
 
 def rgb_pixels(png):
@@ -90,6 +98,16 @@ STATE_JS = """(function () {
     }
     return {cells: cells, status: document.getElementById('Label11').textContent};
 })()"""
+
+RECTS_JS = """(function (names) {
+    return names.map(function (n) {
+        var r = document.getElementById(n).getBoundingClientRect();
+        return [r.left, r.top, r.width, r.height];
+    });
+})(%s)"""
+
+# The axis labels on the plot area.
+AXIS_NAMES = ["Label9", "Label8", "Label10"]
 
 # The canvas's size and the SHA-256 of its pixels (RGBA), hex; null digest
 # where the page has no WebCrypto.
@@ -155,8 +173,10 @@ class PageTest(unittest.TestCase):
         width, height, data = page.evaluate(CANVAS_JS)
         return width, height, base64.b64decode(data)
 
-    def assertCanvasIsDesktopPicture(self, page, ratio, sequence):
-        side, expected = desktop_picture(ratio, sequence)
+    def assertCanvasIsDesktopPicture(self, page, ratio, sequence, expected=None):
+        """The canvas holds the desktop's picture after the keys, or the
+        picture `expected` (side, RGBA) when given."""
+        side, expected = expected or desktop_picture(ratio, sequence)
         width, height, digest = page.evaluate(DIGEST_JS)
         self.assertEqual((width, height), (side, side), "canvas size at ratio %s after %r" % (ratio, sequence))
         if digest == hashlib.sha256(expected).hexdigest():
@@ -166,6 +186,26 @@ class PageTest(unittest.TestCase):
             first = next(i for i in range(len(shown)) if shown[i] != expected[i]) // 4
             self.fail("canvas differs from the desktop's picture at ratio %s after %r, first at pixel (%d, %d)"
                       % (ratio, sequence, first % side, first // side))
+
+    def assertScreenShowsCanvas(self, page, ratio, rows=None, shown=None):
+        """The screen shows the canvas's pixels one for one: `shown` is what
+        the canvas holds, (side, RGBA), when the test knows it already."""
+        width, _, shot = rgb_pixels(page.screenshot())
+        left, top = [round(v * ratio) for v in page.evaluate(RECTS_JS % '["Picture1"]')[0][:2]]
+        if not shown:
+            shown = self.canvas(page)[1:]  # height (= width), pixels
+        side, canvas = shown[0], rgba_to_rgb(shown[1])
+        labels = [[round(v * ratio) for v in r] for r in
+                  page.evaluate(RECTS_JS % json.dumps(AXIS_NAMES))]
+        for y in rows or range(side):
+            screen = crop(width, shot, left, top + y, side, 1)
+            drawn = canvas[y * side * 3:(y + 1) * side * 3]
+            if screen != drawn:
+                for x in range(side):
+                    if screen[x * 3:x * 3 + 3] != drawn[x * 3:x * 3 + 3]:
+                        inside = any(l[0] <= left + x < l[0] + l[2] and l[1] <= top + y < l[1] + l[3]
+                                     for l in labels)
+                        self.assertTrue(inside, "screen differs from the canvas at (%d, %d)" % (x, y))
 
     def press(self, page, sequence):
         """Clicks the keys of a sequence with the mouse, each in its middle."""
