@@ -23,7 +23,6 @@ std::string reply;      // the text last handed to the page, kept until the next
 int dirty[4];           // x, y, width, height of the device pixels the last click changed
 std::string announced;  // what a screen reader is told after the last click
 char keyName[64];       // a keyboard key's name, UTF-8, written by the page
-std::optional<plot::Picture> snapshot;  // the picture at another ratio, for copying
 
 // JSON writing, just what the page needs (no printf: it would be a third of
 // the WebAssembly).
@@ -74,20 +73,6 @@ void points(std::string& out, double value)
         if (hundredths % 10)
             out += static_cast<char>('0' + hundredths % 10);
     }
-}
-
-// A length with three decimals, e.g. "228.824".
-void thousandths(std::string& out, double value)
-{
-    const long long whole = std::llround(std::abs(value) * 1000);
-    if (value < 0 && whole)
-        out += '-';
-    out += std::to_string(whole / 1000);
-    out += '.';
-    const int fraction = static_cast<int>(whole % 1000);
-    out += static_cast<char>('0' + fraction / 100);
-    out += static_cast<char>('0' + fraction / 10 % 10);
-    out += static_cast<char>('0' + fraction % 10);
 }
 
 void rect(std::string& out, const units::Rect& r)
@@ -267,9 +252,9 @@ EMSCRIPTEN_KEEPALIVE int velmora_key_for()
 }
 
 // The equations of the lines drawn since the last "消す", oldest first, for
-// writing beside them: text, colour, and the point in pixels from the plot
-// area's top-left corner at scale 1 that the named corner of the text's box
-// touches. JSON.
+// writing beside them: text, colour, and the point that the named corner of
+// the text's box touches, in thousandths of a pixel from the plot area's
+// top-left corner at scale 1. JSON.
 EMSCRIPTEN_KEEPALIVE const char* velmora_labels()
 {
     std::string& out = reply;
@@ -279,10 +264,8 @@ EMSCRIPTEN_KEEPALIVE const char* velmora_labels()
         quote(out, label.text);
         out += ",\"colour\":";
         colour(out, label.colour);
-        out += ",\"x\":";
-        thousandths(out, label.anchor.u * plot::pixelsPerUnit);
-        out += ",\"y\":";
-        thousandths(out, label.anchor.v * plot::pixelsPerUnit);
+        out += ",\"x\":" + std::to_string(std::lround(label.anchor.u * plot::pixelsPerUnit * 1000));
+        out += ",\"y\":" + std::to_string(std::lround(label.anchor.v * plot::pixelsPerUnit * 1000));
         out += ",\"corner\":";
         quote(out, cornerName(label.anchor.corner));
         out += '}';
@@ -336,22 +319,6 @@ EMSCRIPTEN_KEEPALIVE int velmora_side()
 EMSCRIPTEN_KEEPALIVE double velmora_ratio()
 {
     return theLesson->picture().raster().ratio();
-}
-
-// The same picture drawn again at another ratio, beside the one shown (which
-// stays as it is): for copying and saving the graph at the screen's ratio.
-// Returns its device pixels, RGBA, velmora_snapshot_side() across and down,
-// valid until the next call.
-EMSCRIPTEN_KEEPALIVE const std::uint8_t* velmora_snapshot(double ratio)
-{
-    snapshot = theLesson->picture();
-    snapshot->setRatio(ratio);
-    return snapshot->raster().data();
-}
-
-EMSCRIPTEN_KEEPALIVE int velmora_snapshot_side()
-{
-    return snapshot ? snapshot->raster().side() : 0;
 }
 
 }  // extern "C"

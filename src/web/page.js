@@ -266,7 +266,7 @@
       e.className = 'lineLabel';
       e.textContent = l.text;
       e.style.color = l.colour;
-      e.anchor = l;
+      e.anchor = [l.x / 1000, l.y / 1000, l.corner];
       lineLabels.appendChild(e);
     });
     placeLabels();
@@ -278,8 +278,8 @@
     var dpr = window.devicePixelRatio || 1;
     Array.prototype.forEach.call(lineLabels.children, function (e) {
       var l = e.anchor, box = e.getBoundingClientRect();
-      var left = l.x * scale - (/Right$/.test(l.corner) ? box.width : 0);
-      var top = l.y * scale - (/^bottom/.test(l.corner) ? box.height : 0);
+      var left = l[0] * scale - (/Right$/.test(l[2]) ? box.width : 0);
+      var top = l[1] * scale - (/^bottom/.test(l[2]) ? box.height : 0);
       e.style.left = Math.round(left * dpr) / dpr + 'px';
       e.style.top = Math.round(top * dpr) / dpr + 'px';
     });
@@ -308,19 +308,21 @@
 
   // The plot area as a picture: the core's pixels at the screen's ratio
   // (468 × 468 times it), with the axis labels and, when shown, the lines'
-  // equations written where the page shows them.
+  // equations written where the page shows them. The core draws every line
+  // again at that ratio and then again at the window's, to the very pixels
+  // the canvas holds.
   function graphCanvas() {
     var dpr = window.devicePixelRatio || 1;
-    var pointer = _velmora_snapshot(dpr), side = _velmora_snapshot_side();
-    var out = document.createElement('canvas');
+    if (dpr !== ratio) _velmora_set_ratio(dpr);
+    var side = _velmora_side(), out = document.createElement('canvas');
     out.width = out.height = side;
     var g = out.getContext('2d', { alpha: false });
-    g.putImageData(new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pointer, side * side * 4), side, side), 0, 0);
+    g.putImageData(pixels(), 0, 0);
+    if (dpr !== ratio) _velmora_set_ratio(ratio);
 
-    // From the page's pixels to the picture's: the plot area's corner on
-    // the page, and the picture's device pixels per page pixel.
-    var box = form.getBoundingClientRect(), k = dpr / scale;
-    var x0 = box.left + plot.left * scale, y0 = box.top + plot.top * scale;
+    // From the page's pixels to the picture's: the canvas's corner on the
+    // page, and the picture's device pixels per page pixel.
+    var box = canvas.getBoundingClientRect(), k = dpr / scale, x0 = box.left, y0 = box.top;
     var texts = Array.prototype.slice.call(form.querySelectorAll('.axis'));
     if (labelsOn) texts = texts.concat(Array.prototype.slice.call(lineLabels.children));
     var size = layout.axisPoints * 4 / 3 * dpr;
@@ -366,23 +368,14 @@
   }
 
   // To the clipboard, written while the key or the menu's click is being
-  // handled (browsers allow it only then); the PNG follows as a promise.
+  // handled (browsers allow it only then), with the PNG still to come;
+  // browsers that take only a finished PNG get it when it is.
   function copyGraph() {
     var failed = function () { say('グラフをコピーできませんでした。'); };
     try {
-      if (!navigator.clipboard || !navigator.clipboard.write || !window.ClipboardItem) throw new Error('no clipboard');
       var picture = png(graphCanvas());
-      var item;
-      try {
-        item = new ClipboardItem({ 'image/png': picture });
-      } catch (e) {
-        // Browsers that take only a finished Blob.
-        picture.then(function (blob) {
-          return navigator.clipboard.write([new ClipboardItem({ 'image/png': blob })]);
-        }).catch(failed);
-        return;
-      }
-      navigator.clipboard.write([item]).catch(failed);
+      var write = function (data) { return navigator.clipboard.write([new ClipboardItem({ 'image/png': data })]); };
+      write(picture).catch(function () { return picture.then(write); }).catch(failed);
     } catch (e) {
       failed();
     }
@@ -569,6 +562,9 @@
     unsay();
     releaseAll();
     refocus = document.activeElement;
+    // Readable on a projector too: larger with the window, never smaller
+    // than a browser's own menus.
+    menu.style.fontSize = Math.max(16, 12 * scale) + 'px';
     shade.hidden = menu.hidden = false;
     var width = menu.offsetWidth, height = menu.offsetHeight;
     var size = viewport();

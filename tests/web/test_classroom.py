@@ -307,22 +307,24 @@ class TestClassroom(PageTest):
         try:
             for ratio, labels, how in cases:
                 with self.subTest(ratio=ratio, labels=labels, how=how):
-                    page = self.open(self.url, ratio=ratio)
-                    self.press(page, LINES)
-                    if labels:
-                        self.choose(page, "menu-labels")
-                    before = self.seen(page)
-                    page.evaluate("navigator.clipboard.writeText('')")
-                    if how.startswith("Ctrl"):
-                        letter = how[-1].lower()
-                        self.key(page, letter, "Key" + letter.upper(), ord(letter.upper()), CTRL)
-                    else:
-                        self.choose(page, how)
-                    png = self.clipboard(page) if how in ("Ctrl+C", "menu-copy") else self.download(folder)
-                    self.assertIsPlotPicture(page, png, ratio, LINES)
-                    self.assertEqual(self.seen(page), before, "copying or saving changed the window")
-                    self.assertTrue(page.evaluate("document.getElementById('notice').hidden"))
-                    self.tearDown()
+                    try:
+                        page = self.open(self.url, ratio=ratio)
+                        self.press(page, LINES)
+                        if labels:
+                            self.choose(page, "menu-labels")
+                        before = self.seen(page)
+                        page.evaluate("navigator.clipboard.writeText('')")
+                        if how.startswith("Ctrl"):
+                            letter = how[-1].lower()
+                            self.key(page, letter, "Key" + letter.upper(), ord(letter.upper()), CTRL)
+                        else:
+                            self.choose(page, how)
+                        png = self.clipboard(page) if how in ("Ctrl+C", "menu-copy") else self.download(folder)
+                        self.assertIsPlotPicture(page, png, ratio, LINES)
+                        self.assertEqual(self.seen(page), before, "copying or saving changed the window")
+                        self.assertTrue(page.evaluate("document.getElementById('notice').hidden"))
+                    finally:
+                        self.tearDown()
         finally:
             self.browser.send("Browser.setDownloadBehavior", {"behavior": "default"})
             shutil.rmtree(folder, ignore_errors=True)
@@ -332,37 +334,39 @@ class TestClassroom(PageTest):
         cases = [("Ctrl+C", "グラフをコピーできませんでした。"), ("menu-save", "グラフを保存できませんでした。")]
         for how, sentence in cases:
             with self.subTest(how=how):
-                page = self.open(self.url)
-                self.press(page, LINES)
-                before = self.seen(page)
-                if how == "Ctrl+C":
-                    # The browser refuses the clipboard.
-                    self.browser.send("Browser.setPermission", deny)
-                    self.key(page, "c", "KeyC", 67, CTRL)
-                else:
-                    # The browser cannot make the PNG.
-                    page.evaluate("HTMLCanvasElement.prototype.toBlob = function (done) { done(null); }; true")
-                    self.choose(page, how)
                 try:
-                    page.evaluate(WHEN_JS % "!document.getElementById('notice').hidden")
+                    page = self.open(self.url)
+                    self.press(page, LINES)
+                    before = self.seen(page)
+                    if how == "Ctrl+C":
+                        # The browser refuses the clipboard.
+                        self.browser.send("Browser.setPermission", deny)
+                        self.key(page, "c", "KeyC", 67, CTRL)
+                    else:
+                        # The browser cannot make the PNG.
+                        page.evaluate("HTMLCanvasElement.prototype.toBlob = function (done) { done(null); }; true")
+                        self.choose(page, how)
+                    try:
+                        page.evaluate(WHEN_JS % "!document.getElementById('notice').hidden")
+                    finally:
+                        self.browser.send("Browser.resetPermissions")
+                        self.browser.send("Browser.grantPermissions",
+                                          {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+                    text, lines, inside = page.evaluate("""(function (e) {
+                        var r = document.createRange(), box = e.getBoundingClientRect();
+                        r.selectNodeContents(e);
+                        var tops = {};
+                        Array.prototype.forEach.call(r.getClientRects(), function (q) { tops[Math.round(q.top)] = 1; });
+                        return [e.textContent, Object.keys(tops).length,
+                                box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth];
+                    })(document.getElementById('notice'))""")
+                    self.assertEqual((text, lines, inside), (sentence, 1, True))
+                    self.assertEqual(self.seen(page), before)
+                    # The next key takes it away.
+                    self.key(page, "y", "KeyY", 89)
+                    self.assertTrue(page.evaluate("document.getElementById('notice').hidden"))
                 finally:
-                    self.browser.send("Browser.resetPermissions")
-                    self.browser.send("Browser.grantPermissions",
-                                      {"permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
-                text, lines, inside = page.evaluate("""(function (e) {
-                    var r = document.createRange(), box = e.getBoundingClientRect();
-                    r.selectNodeContents(e);
-                    var tops = {};
-                    Array.prototype.forEach.call(r.getClientRects(), function (q) { tops[Math.round(q.top)] = 1; });
-                    return [e.textContent, Object.keys(tops).length,
-                            box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth];
-                })(document.getElementById('notice'))""")
-                self.assertEqual((text, lines, inside), (sentence, 1, True))
-                self.assertEqual(self.seen(page), before)
-                # The next key takes it away.
-                self.key(page, "y", "KeyY", 89)
-                self.assertTrue(page.evaluate("document.getElementById('notice').hidden"))
-                self.tearDown()
+                    self.tearDown()
 
     # -- the menu --------------------------------------------------------------
     def test_menu_by_right_click_menu_key_and_long_press(self):
