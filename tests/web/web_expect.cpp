@@ -11,8 +11,8 @@
 //   web_expect random SEED SEQUENCES KEYS
 //       the random key sequences of the desktop's random test for a seed,
 //       with what the model says a pupil sees after each key (JSON).
-#include "desktop/mainwindow.h"
 #include "core/lesson.h"
+#include "desktop/mainwindow.h"
 #include "desktop/plotarea.h"
 #include "keypadmodel.h"
 
