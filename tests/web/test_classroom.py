@@ -6,6 +6,7 @@ told after "グラフ" and "消す", and the lines' equations written beside the
 Its Chromium has a 1920 × 1080 screen, so that filling the screen through
 the Fullscreen API really makes the viewport that size.
 """
+import base64
 import json
 import math
 import os
@@ -105,7 +106,8 @@ CLIPBOARD_JS = """new Promise(function (resolve, reject) {
             if (!item) return requestAnimationFrame(poll);
             item.getType('image/png').then(function (blob) { return blob.arrayBuffer(); }).then(function (data) {
                 var bytes = new Uint8Array(data), s = '';
-                for (var i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+                for (var i = 0; i < bytes.length; i += 0x8000)
+                    s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
                 resolve(btoa(s));
             });
         }, reject);
@@ -236,8 +238,8 @@ class TestClassroom(PageTest):
                     def texts(node):
                         own = [node["name"]["value"]] if node["role"]["value"] == "StaticText" else []
                         return own + [t for c in node.get("childIds", []) if c in by_id for t in texts(by_id[c])]
-                    regions = [n for n in nodes if not n.get("ignored") and
-                               {"name": "live", "value": {"type": "token", "value": "polite"}} in n.get("properties", [])]
+                    polite = {"name": "live", "value": {"type": "token", "value": "polite"}}
+                    regions = [n for n in nodes if not n.get("ignored") and polite in n.get("properties", [])]
                     self.assertEqual([texts(n) for n in regions], [[sentence]])
 
     # -- copying and saving ------------------------------------------------------
@@ -282,7 +284,6 @@ class TestClassroom(PageTest):
                             "%r is not written in %s" % (text, css))
 
     def clipboard(self, page):
-        import base64
         return base64.b64decode(page.evaluate(CLIPBOARD_JS))
 
     def download(self, folder):
@@ -439,7 +440,8 @@ class TestClassroom(PageTest):
             # Inside the plot area, off the axis labels.
             self.assertTrue(0 <= x and 0 <= y and x + w <= 468 and y + h <= 468, "%r at %s" % (text, (x, y, w, h)))
             for _, _, ax, ay, aw, ah in axes:
-                self.assertFalse(x < ax + aw and ax < x + w and y < ay + ah and ay < y + h, "%r covers an axis label" % text)
+                self.assertFalse(x < ax + aw and ax < x + w and y < ay + ah and ay < y + h,
+                                 "%r covers an axis label" % text)
             box = (8 + math.floor(x), 8 + math.floor(y), 8 + math.ceil(x + w), 8 + math.ceil(y + h))
             boxes.append(box)
             want = colour(css)
