@@ -1,0 +1,80 @@
+#include "classroom.h"
+
+#include "core/controls.h"
+
+#include <QAccessible>
+#include <QDir>
+#include <QKeyEvent>
+#include <QStandardPaths>
+#include <QWidget>
+
+namespace desktop {
+
+std::optional<equation::Key> keypadKeyOf(const QKeyEvent& event)
+{
+    const auto modifiers = event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (modifiers != Qt::NoModifier)
+        return std::nullopt;
+    // The names a browser gives these keys, which the control table uses.
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return layout::keyForKeyboard("Enter");
+    case Qt::Key_Delete: return layout::keyForKeyboard("Delete");
+    case Qt::Key_Escape:
+    case Qt::Key_Backspace: return std::nullopt;
+    default: break;
+    }
+    const QString text = event.text();
+    if (text.size() != 1)
+        return std::nullopt;
+    return layout::keyForKeyboard(text.toStdString());
+}
+
+QImage graphImage(QWidget& plotArea)
+{
+    return plotArea.grab().toImage();
+}
+
+QString defaultSavePath(const QDateTime& when)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(QStringLiteral("グラフ ") + when.toString("yyyy-MM-dd HH.mm.ss") + ".png");
+}
+
+namespace {
+
+// An accessible text with no size: not seen, but in the accessibility tree
+// as the window's live region.
+class LiveRegion : public QWidget {
+public:
+    explicit LiveRegion(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName("announcement");
+        setFixedSize(0, 0);
+        setFocusPolicy(Qt::NoFocus);
+    }
+};
+
+}  // namespace
+
+Announcer::Announcer(QWidget* window) : region_(new LiveRegion(window)) {}
+
+void Announcer::say(const QString& sentence)
+{
+    if (sentence.isEmpty())
+        return;
+    region_->setAccessibleName(sentence);
+    QAccessibleEvent changed(region_, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
+    QAccessibleEvent alert(region_, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
+QString Announcer::lastSaid() const
+{
+    return region_->accessibleName();
+}
+
+}  // namespace desktop

@@ -1,0 +1,43 @@
+// What the window offers around the keypad, for the classroom: keyboard keys
+// that press the keypad's keys, the graph as an image to copy or save, and
+// announcements for screen readers.
+#pragma once
+
+#include "core/keypad.h"
+
+#include <QDateTime>
+#include <QImage>
+#include <QString>
+
+#include <optional>
+
+class QKeyEvent;
+class QWidget;
+
+namespace desktop {
+
+// The keypad key a keyboard key presses, from the control table; nothing
+// for keys with a modifier other than Shift or the number pad's.
+std::optional<equation::Key> keypadKeyOf(const QKeyEvent& event);
+
+// The plot area as the class sees it, grid, lines and labels, at the
+// screen's device pixel ratio.
+QImage graphImage(QWidget& plotArea);
+
+// Where "グラフを保存" proposes to save: the Pictures folder, named with the
+// date and time, e.g. "グラフ 2026-12-13 09.41.07.png".
+QString defaultSavePath(const QDateTime& when);
+
+// Tells screen readers a sentence once, through an accessible text that
+// lives in the window: its name changes and an alert is raised.
+class Announcer {
+public:
+    explicit Announcer(QWidget* window);
+    void say(const QString& sentence);
+    QString lastSaid() const;
+
+private:
+    QWidget* region_;
+};
+
+}  // namespace desktop
