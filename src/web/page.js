@@ -385,12 +385,13 @@
     return (n < 10 ? '0' : '') + n;
   }
 
-  // A download named for the moment, e.g. グラフ_2025-04-08_10-35-02.png.
+  // A download named for the moment, as the desktop names its file, e.g.
+  // "グラフ 2025-04-08 10.35.02.png".
   function saveGraph() {
     var failed = function () { say('グラフを保存できませんでした。'); };
     var now = new Date();
-    var name = 'グラフ_' + now.getFullYear() + '-' + twoDigits(now.getMonth() + 1) + '-' + twoDigits(now.getDate()) +
-      '_' + twoDigits(now.getHours()) + '-' + twoDigits(now.getMinutes()) + '-' + twoDigits(now.getSeconds()) + '.png';
+    var name = 'グラフ ' + now.getFullYear() + '-' + twoDigits(now.getMonth() + 1) + '-' + twoDigits(now.getDate()) +
+      ' ' + twoDigits(now.getHours()) + '.' + twoDigits(now.getMinutes()) + '.' + twoDigits(now.getSeconds()) + '.png';
     try {
       png(graphCanvas()).then(function (blob) {
         var link = document.createElement('a');

@@ -82,7 +82,7 @@ MENU = [("menu-copy", "menuitem", "グラフをコピー"), ("menu-save", "menui
         ("menu-labels", "menuitemcheckbox", "線に式を書く")]
 
 LABELS_KEY = "velmora.lineLabels"
-FILE_NAME = r"^グラフ_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.png$"
+FILE_NAME = r"^グラフ \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.png$"
 
 # The state a pupil sees and the canvas's digest, together.
 SEEN_JS = "Promise.all([%s, %s])" % (STATE_JS, DIGEST_JS)
