@@ -10,5 +10,6 @@ int main(int argc, char* argv[])
 
     desktop::MainWindow window;
     window.show();
+    desktop::opened();
     return QApplication::exec();
 }

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 namespace desktop {
 
@@ -131,6 +132,17 @@ void MainWindow::buildControls()
     status_ = findChild<QLabel*>("Label11");
     for (int i = 0; i < equation::cellCount; ++i)
         cells_[i] = findChild<QLabel*>(QString("Label%1").arg(i + 1));
+}
+
+bool MainWindow::event(QEvent* event)
+{
+    // Moved to a screen of another scale (a projector beside the desk), or
+    // left on another when its screen went away: Qt keeps the native window
+    // at its old size in device pixels. Asking for the fixed size again
+    // makes it fit the new scale, so the whole window shows and answers.
+    if (event->type() == QEvent::ScreenChangeInternal && windowHandle())
+        windowHandle()->resize(size());
+    return QWidget::event(event);
 }
 
 void MainWindow::press(equation::Key key)

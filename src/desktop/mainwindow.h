@@ -27,6 +27,9 @@ public:
     // One click on a key, handled to its end.
     void press(equation::Key key);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void buildControls();
     void showCells();

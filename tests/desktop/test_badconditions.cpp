@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -37,6 +38,7 @@ private slots:
     void startsAndDrawsWithoutJapaneseFonts();
     void noDisplayIsOneLineAndAnError_data();
     void noDisplayIsOneLineAndAnError();
+    void displayLostWhileOpening();
 };
 
 void TestBadConditions::startsAndDrawsWithoutJapaneseFonts_data()
@@ -80,34 +82,94 @@ void TestBadConditions::startsAndDrawsWithoutJapaneseFonts()
 
 void TestBadConditions::noDisplayIsOneLineAndAnError_data()
 {
-    QTest::addColumn<QString>("display");  // empty: DISPLAY not set
-    QTest::addColumn<QString>("says");
-    QTest::newRow("DISPLAY not set") << "" << "velmora: cannot open a display: DISPLAY is not set";
-    // A display number nothing listens on.
+    QTest::addColumn<QStringList>("environment");  // DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM unset first
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("says");             // the whole of standard error, a pattern
+    // Display numbers nothing listens on.
     int number = 4999;
     while (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(number)))
         --number;
-    QTest::newRow("nothing at DISPLAY") << QString(":%1").arg(number)
-                                        << QString("velmora: cannot open the display \":%1\"").arg(number);
+    int other = number - 1;
+    while (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(other)))
+        --other;
+    const QString nothing = QString(":%1").arg(number), nothingElse = QString(":%1").arg(other);
+    auto exactly = [](const QString& line) { return "^" + QRegularExpression::escape(line) + "$"; };
+
+    QTest::newRow("DISPLAY not set") << QStringList{} << QStringList{}
+                                     << exactly("velmora: cannot open a display: DISPLAY is not set");
+    QTest::newRow("nothing at DISPLAY") << QStringList{"DISPLAY=" + nothing} << QStringList{}
+                                        << exactly("velmora: cannot open the display \"" + nothing + "\"");
+    // The display named on the command line is the one that failed.
+    QTest::newRow("-display, DISPLAY set")
+        << QStringList{"DISPLAY=" + nothingElse} << QStringList{"-display", nothing}
+        << exactly("velmora: cannot open the display \"" + nothing + "\"");
+    QTest::newRow("-display, DISPLAY not set")
+        << QStringList{} << QStringList{"-display", nothing}
+        << exactly("velmora: cannot open the display \"" + nothing + "\"");
+    QTest::newRow("unknown platform")
+        << QStringList{} << QStringList{"-platform", "nosuch"}
+        << "^velmora: there is no platform plugin \"nosuch\" \\(there are: [^\\n]*xcb[^\\n]*\\)$";
+    QTest::newRow("no Wayland compositor")
+        << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=velmora-test-nothing"} << QStringList{}
+        << exactly("velmora: cannot open the Wayland display \"velmora-test-nothing\": No such file or directory");
+    QTest::newRow("neither Wayland nor X")
+        << QStringList{"QT_QPA_PLATFORM=wayland;xcb", "WAYLAND_DISPLAY=velmora-test-nothing"} << QStringList{}
+        << exactly("velmora: cannot open the Wayland display \"velmora-test-nothing\": No such file or directory; "
+                   "cannot open a display: DISPLAY is not set");
 }
 
 void TestBadConditions::noDisplayIsOneLineAndAnError()
 {
-    QFETCH(QString, display);
+    QFETCH(QStringList, environment);
+    QFETCH(QStringList, arguments);
     QFETCH(QString, says);
+    QTemporaryDir runtime;  // where Wayland looks for its compositor's socket
     auto env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         env.remove(name);
-    if (!display.isEmpty())
-        env.insert("DISPLAY", display);
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    for (const QString& variable : environment)
+        env.insert(variable.section('=', 0, 0), variable.section('=', 1));
 
     QProcess app;
     app.setProcessEnvironment(env);
-    app.start(VELMORA_BINARY, {});
+    app.start(VELMORA_BINARY, arguments);
     QVERIFY(app.waitForFinished(15000));
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);  // no abort, no core dump
     QCOMPARE(app.exitCode(), 1);
-    QCOMPARE(QString::fromUtf8(app.readAllStandardError()).trimmed(), says);
+    const QString said = QString::fromUtf8(app.readAllStandardError()).trimmed();
+    QVERIFY2(QRegularExpression(says).match(said).hasMatch(), qPrintable(said));
+}
+
+// The X server going away while the program opens its window, or just
+// after: at every moment, one line naming the display and status 1; no
+// crash, no core dump, no advice to reinstall.
+void TestBadConditions::displayLostWhileOpening()
+{
+    QTemporaryDir runtime;  // as a desktop session has: Qt would warn of its absence
+    for (int step = 0; step < 24; ++step) {
+        XSession x;
+        QString why;
+        QVERIFY2(x.startServer(&why), qPrintable(why));
+        auto env = x.environment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        QProcess app;
+        app.setProcessEnvironment(env);
+        app.start(VELMORA_BINARY, {});
+        QVERIFY(app.waitForStarted(5000));
+        // The moment the server goes: what is being tried, not a wait.
+        QTest::qWait(step * 5);
+        x.stopServer();
+        QVERIFY(app.waitForFinished(15000));
+        const QString said = QString::fromUtf8(app.readAllStandardError()).trimmed();
+        const QString moment = QString("after %1 ms: ").arg(step * 5);
+        QVERIFY2(app.exitStatus() == QProcess::NormalExit, qPrintable(moment + "crashed; " + said));
+        QVERIFY2(app.exitCode() == 1, qPrintable(moment + QString("status %1; ").arg(app.exitCode()) + said));
+        const QString display = x.environment().value("DISPLAY");
+        QVERIFY2(!said.contains('\n') && said.startsWith("velmora: ") && said.contains('"' + display + '"'),
+                 qPrintable(moment + said));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestBadConditions)

@@ -29,23 +29,45 @@ class XSession {
 public:
     // Starts Xvfb on a free display (it picks one and tells us) and the
     // program in it; returns false with a reason when something failed.
-    bool start(const QString& binary, QString* why, const QProcessEnvironment& extra = {})
+    bool start(const QString& binary, QString* why, const QProcessEnvironment& extra = {},
+               const QStringList& arguments = {})
+    {
+        return startServer(why) && startProgram(binary, why, extra, arguments);
+    }
+
+    // The two halves of start(), for a test that sets the server up (its
+    // monitors, its resources) before the program opens it. The server
+    // keeps such settings when the last client leaves (-noreset).
+    bool startServer(QString* why, const QString& screen = "1024x768x24")
     {
         xvfb_.setProgram("Xvfb");
-        xvfb_.setArguments({"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
+        xvfb_.setArguments({"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
         xvfb_.start();
         if (!xvfb_.waitForStarted(5000) || !xvfb_.waitForReadyRead(10000)) {
             *why = "Xvfb did not start";
             return false;
         }
         display_ = ":" + QString::fromLatin1(xvfb_.readAllStandardOutput()).trimmed();
+        return true;
+    }
 
+    // Ends the X server, as when a display is unplugged or a remote
+    // session drops.
+    void stopServer()
+    {
+        xvfb_.kill();
+        xvfb_.waitForFinished(5000);
+    }
+
+    bool startProgram(const QString& binary, QString* why, const QProcessEnvironment& extra = {},
+                      const QStringList& arguments = {})
+    {
         auto env = environment();
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert(extra);
         app_.setProcessEnvironment(env);
         app_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        app_.start(binary, {});
+        app_.start(binary, arguments);
         if (!app_.waitForStarted(5000)) {
             *why = "the program did not start";
             return false;
