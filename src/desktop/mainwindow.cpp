@@ -5,6 +5,7 @@
 #include "fonts.h"
 #include "plotarea.h"
 
+#include <QAccessibleWidget>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImageReader>
@@ -67,6 +68,46 @@ void paintOpaque(QWidget* widget, plot::Rgb background)
     widget->setAutoFillBackground(true);
 }
 
+// The window as a screen reader sees it: the controls in sight. The status
+// line, written below the window's bottom edge, is left out of the tree
+// while it lies there.
+class AccessibleForm : public QAccessibleWidget {
+public:
+    explicit AccessibleForm(QWidget* form) : QAccessibleWidget(form) {}
+
+    int childCount() const override { return inSight().size(); }
+
+    QAccessibleInterface* child(int index) const override
+    {
+        const QList<QWidget*> children = inSight();
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index])
+                                                      : nullptr;
+    }
+
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        return child ? inSight().indexOf(qobject_cast<QWidget*>(child->object())) : -1;
+    }
+
+private:
+    QList<QWidget*> inSight() const
+    {
+        QList<QWidget*> children;
+        for (QObject* object : widget()->children())
+            if (auto* child = qobject_cast<QWidget*>(object);
+                child && !child->isWindow() && widget()->rect().intersects(child->geometry()))
+                children << child;
+        return children;
+    }
+};
+
+QAccessibleInterface* accessibleForm(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(MainWindow::staticMetaObject.className()) && object && object->isWidgetType())
+        return new AccessibleForm(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent)
@@ -74,6 +115,8 @@ MainWindow::MainWindow(QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint),
       lesson_(QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0)
 {
+    static const bool accessible = (QAccessible::installFactory(accessibleForm), true);
+    Q_UNUSED(accessible);
     setObjectName("Form1");
     setWindowTitle(QString::fromUtf8(layout::title));
     setWindowIcon(windowIcon32());

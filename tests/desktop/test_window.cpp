@@ -7,6 +7,7 @@
 #include "plotfixture.h"
 #include "desktop/mainwindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QGlyphRun>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QTextLayout>
 #include <QtEndian>
 
+#include <functional>
 #include <memory>
 
 using namespace testing;
@@ -140,6 +142,7 @@ private slots:
     void tapPressesAKeyOnce();
     void axisLabels();
     void repaintShowsTheStoredPicture();
+    void statusLineOutOfTheAccessibilityTree();
 };
 
 void TestWindow::windowProperties()
@@ -498,6 +501,35 @@ void TestWindow::repaintShowsTheStoredPicture()
     for (double u : {1.0, 2.5, 6.0, 8.3, 12.0, 16.0})
         for (double v : {3.0, 6.5, 13.0, 16.7, 18.0})
             QCOMPARE(colourAt(shown, u, v), colourAt(picture, u, v));
+}
+
+// A screen reader reads what the window shows: its keys, the panel, the
+// plot area; not the status line below the window's bottom edge.
+void TestWindow::statusLineOutOfTheAccessibilityTree()
+{
+    desktop::MainWindow form;
+    click(form, "ｙ= ２ χ");
+    QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&form);
+    QVERIFY(window);
+    QStringList names;
+    QStringList texts;
+    std::function<void(QAccessibleInterface*)> walk = [&](QAccessibleInterface* node) {
+        for (int i = 0; i < node->childCount(); ++i) {
+            QAccessibleInterface* child = node->child(i);
+            QVERIFY(child);
+            QCOMPARE(node->indexOfChild(child), i);
+            QCOMPARE(child->parent()->object(), node->object());
+            names << child->object()->objectName();
+            for (auto kind : {QAccessible::Name, QAccessible::Value, QAccessible::Description})
+                texts << child->text(kind);
+            walk(child);
+        }
+    };
+    walk(window);
+    QVERIFY2(!names.contains("Label11"), qPrintable(names.join(' ')));
+    QVERIFY2(!texts.join('\n').contains("step:"), qPrintable(texts.join('|')));
+    for (const QString name : {"Picture1", "Label7", "Command1", "Command10", "Command15"})
+        QVERIFY2(names.contains(name), qPrintable(name + " is missing from " + names.join(' ')));
 }
 
 QTEST_MAIN(TestWindow)
