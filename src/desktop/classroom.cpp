@@ -45,14 +45,15 @@ QString defaultSavePath(const QDateTime& when)
 
 namespace {
 
-// An accessible text with no size: not seen, but in the accessibility tree
-// as the window's live region.
+// An accessible text that draws nothing and takes no clicks: not seen, but
+// in the accessibility tree as the window's live region.
 class LiveRegion : public QWidget {
 public:
     explicit LiveRegion(QWidget* parent) : QWidget(parent)
     {
         setObjectName("announcement");
-        setFixedSize(0, 0);
+        setGeometry(0, 0, 1, 1);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
     }
 };

@@ -10,6 +10,9 @@ int main(int argc, char* argv[])
 
     desktop::MainWindow window;
     window.show();
+    // The desktop entry's 「画面いっぱいに表示」 starts in the full-screen view.
+    if (QApplication::arguments().contains(QStringLiteral("--fullscreen")))
+        window.setFullScreenView(true);
     desktop::opened();
     return QApplication::exec();
 }

@@ -1,12 +1,20 @@
 #include "mainwindow.h"
 
 #include "core/controls.h"
+#include "core/speech.h"
 #include "core/units.h"
 #include "fonts.h"
 #include "plotarea.h"
 
 #include <QAccessibleWidget>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFileDialog>
+#include <QGestureEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QSettings>
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
@@ -23,21 +31,28 @@ using layout::Control;
 using layout::Kind;
 using layout::Look;
 
-QFont fontOf(const Control& control)
+QFont fontOf(const Control& control, double scale = 1)
 {
     switch (control.font) {
-    case layout::Font::UiGothic: return fonts::font(fonts::uiGothic, control.points);
-    case layout::Font::Gothic: return fonts::font(fonts::gothic, control.points);
+    case layout::Font::UiGothic: return fonts::font(fonts::uiGothic, control.points * scale);
+    case layout::Font::Gothic: return fonts::font(fonts::gothic, control.points * scale);
     case layout::Font::Default: break;
     }
     return {};
 }
 
-QRect geometryOf(const Control& control)
+QRect geometryOf(const Control& control, double scale = 1)
 {
-    const auto r = units::pixelRect(control.left, control.top, control.width, control.height);
+    const auto r = units::scaledRect(units::pixelRect(control.left, control.top, control.width, control.height), scale);
     return {r.left, r.top, r.width, r.height};
 }
+
+QSettings settings()
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, "velmora", "velmora");
+}
+
+constexpr const char* lineLabelsKey = "lineLabels";
 
 // Read as PNG by name: left to guess the format, Qt would load every
 // image plugin (and the JPEG library) at start-up for one small icon.
@@ -113,7 +128,8 @@ QAccessibleInterface* accessibleForm(const QString& className, QObject* object)
 MainWindow::MainWindow(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
                           Qt::MSWindowsFixedSizeDialogHint),
-      lesson_(QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0)
+      lesson_(QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->devicePixelRatio() : 1.0),
+      announcer_(this)
 {
     static const bool accessible = (QAccessible::installFactory(accessibleForm), true);
     Q_UNUSED(accessible);
@@ -124,7 +140,11 @@ MainWindow::MainWindow(QWidget* parent)
     paintOpaque(this, layout::windowColor);
 
     buildControls();
+    buildMenu();
     showCells();
+    grabGesture(Qt::TapAndHoldGesture);
+    if (settings().value(lineLabelsKey, false).toBool())
+        setLineLabels(true);
 }
 
 void MainWindow::buildControls()
@@ -154,6 +174,7 @@ void MainWindow::buildControls()
             key->setAccessibleName(QString::fromUtf8(control.spoken));
             connect(key, &QPushButton::clicked, this, [this, k = control.key] { press(k); });
             focusOrder[static_cast<int>(control.key)] = key;
+            keys_[static_cast<int>(control.key)] = key;
             widget = key;
             break;
         }
@@ -177,8 +198,178 @@ void MainWindow::buildControls()
         cells_[i] = findChild<QLabel*>(QString("Label%1").arg(i + 1));
 }
 
+void MainWindow::buildMenu()
+{
+    menu_ = new QMenu(this);
+    menu_->setObjectName("menu");
+    menu_->setFont(fonts::font(fonts::uiGothic, 12));
+    auto add = [&](const char* name, const char* text, QKeySequence shortcut) {
+        QAction* action = menu_->addAction(QString::fromUtf8(text));
+        action->setObjectName(name);
+        action->setShortcut(shortcut);
+        action->setShortcutVisibleInContextMenu(true);
+        // The window's own key handling answers the keys, in every view.
+        action->setShortcutContext(Qt::WidgetShortcut);
+        return action;
+    };
+    connect(add("copy", "グラフをコピー", QKeySequence::Copy), &QAction::triggered, this, [this] { copyGraph(); });
+    connect(add("save", "グラフを保存", QKeySequence::Save), &QAction::triggered, this, [this] { saveGraph(); });
+    QAction* full = add("fullscreen", "画面いっぱいに表示", Qt::Key_F11);
+    full->setCheckable(true);
+    connect(full, &QAction::triggered, this, [this](bool on) { setFullScreenView(on); });
+    QAction* labels = add("labels", "線に式を書く", {});
+    labels->setCheckable(true);
+    connect(labels, &QAction::triggered, this, [this](bool on) { setLineLabels(on); });
+    connect(menu_, &QMenu::aboutToShow, this, [this, full, labels] {
+        full->setChecked(fullScreenView_);
+        labels->setChecked(picture_->labelsShown());
+    });
+}
+
+void MainWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    menu_->popup(event->globalPos());
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (event->key() == Qt::Key_F11 && plain) {
+        setFullScreenView(!fullScreenView_);
+    } else if (event->key() == Qt::Key_Escape && plain && fullScreenView_) {
+        setFullScreenView(false);
+    } else if (event->matches(QKeySequence::Copy)) {
+        copyGraph();
+    } else if (event->matches(QKeySequence::Save)) {
+        saveGraph();
+    } else if (const auto key = keypadKeyOf(*event)) {
+        // Pressed once however long it is held, and shown pressed meanwhile.
+        if (!event->isAutoRepeat()) {
+            QPushButton* button = keys_[static_cast<int>(*key)];
+            button->setDown(true);
+            heldKeys_.insert(event->key(), button);
+            press(*key);
+        }
+    } else {
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void MainWindow::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->isAutoRepeat() || !heldKeys_.contains(event->key()))
+        return QWidget::keyReleaseEvent(event);
+    heldKeys_.take(event->key())->setDown(false);
+}
+
+void MainWindow::setFullScreenView(bool on)
+{
+    if (on == fullScreenView_)
+        return;
+    fullScreenView_ = on;
+    if (on) {
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        showFullScreen();
+        // What a window manager does for a full-screen window, done here
+        // too for a screen that has none (a kiosk, a bare X server).
+        if (screen())
+            setGeometry(screen()->geometry());
+    } else {
+        showNormal();
+        setFixedSize(units::pixels(layout::clientWidthTwips), units::pixels(layout::clientHeightTwips));
+    }
+    layOut();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+void MainWindow::layOut()
+{
+    const QSize client(units::pixels(layout::clientWidthTwips), units::pixels(layout::clientHeightTwips));
+    double scale = 1;
+    QPoint origin;
+    if (fullScreenView_) {
+        const auto fit = units::fit(width(), height(), client.width(), client.height());
+        scale = fit.scale;
+        origin = QPoint(static_cast<int>(std::lround(fit.left)), static_cast<int>(std::lround(fit.top)));
+    }
+    if (scale == scale_ && origin == origin_)
+        return;
+    scale_ = scale;
+    origin_ = origin;
+    for (const Control& control : layout::controls()) {
+        auto* widget = findChild<QWidget*>(control.name, Qt::FindDirectChildrenOnly);
+        const QRect geometry = geometryOf(control, scale).translated(origin);
+        if (control.kind == Kind::PlotArea)
+            picture_->move(geometry.topLeft());  // its size follows its scale
+        else
+            widget->setGeometry(geometry);
+        if (control.font != layout::Font::Default)
+            widget->setFont(fontOf(control, scale));
+    }
+    // Below the window's edge, whatever the screen's shape.
+    if (fullScreenView_)
+        status_->move(status_->x(), height());
+    picture_->setScale(scale);
+}
+
+void MainWindow::setLineLabels(bool on)
+{
+    picture_->setLabelsShown(on);
+    auto stored = settings();
+    if (on)
+        stored.setValue(lineLabelsKey, true);
+    else
+        stored.remove(lineLabelsKey);
+}
+
+QImage MainWindow::graphImage()
+{
+    // Drawn apart at the window's own size, whatever the view.
+    lesson::Lesson copy = lesson_;
+    PlotArea area(copy, this);
+    area.hide();
+    area.setLabelsShown(picture_->labelsShown());
+    return desktop::graphImage(area);
+}
+
+void MainWindow::copyGraph()
+{
+    QGuiApplication::clipboard()->setImage(graphImage());
+}
+
+void MainWindow::saveGraph()
+{
+    const QString path = QFileDialog::getSaveFileName(this, QString::fromUtf8("グラフを保存"),
+                                                      defaultSavePath(QDateTime::currentDateTime()),
+                                                      QStringLiteral("PNG (*.png)"));
+    if (!path.isEmpty())
+        saveGraphTo(path);
+}
+
+bool MainWindow::saveGraphTo(const QString& path)
+{
+    const bool saved = graphImage().save(path, "PNG");
+    if (!saved)
+        picture_->showMessage(QString::fromUtf8("グラフを保存できませんでした。"));
+    return saved;
+}
+
 bool MainWindow::event(QEvent* event)
 {
+    // A long press on a touch screen opens the menu, as a right click does.
+    if (event->type() == QEvent::Gesture) {
+        auto* gesture = static_cast<QGestureEvent*>(event)->gesture(Qt::TapAndHoldGesture);
+        if (gesture && gesture->state() == Qt::GestureFinished) {
+            menu_->popup(static_cast<QTapAndHoldGesture*>(gesture)->position().toPoint());
+            return true;
+        }
+    }
     // Moved to a screen of another scale (a projector beside the desk), or
     // left on another when its screen went away: Qt keeps the native window
     // at its old size in device pixels. Asking for the fixed size again
@@ -190,9 +381,11 @@ bool MainWindow::event(QEvent* event)
 
 void MainWindow::press(equation::Key key)
 {
+    picture_->showMessage({});
     const lesson::Changes changes = lesson_.press(key);
     picture_->showChanges(changes.dirty);
     showCells();
+    announcer_.say(QString::fromStdString(speech::announcement(changes, lesson_.keypad())));
 }
 
 void MainWindow::showCells()

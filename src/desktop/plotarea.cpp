@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace desktop {
@@ -27,13 +28,19 @@ QRect toQRect(const units::Rect& r)
     return {r.left, r.top, r.width, r.height};
 }
 
+void paintText(QLabel* label, QColor colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+}
+
 }  // namespace
 
 PlotArea::PlotArea(lesson::Lesson& lesson, QWidget* parent) : QWidget(parent), lesson_(lesson)
 {
     setObjectName("Picture1");
-    const int side = units::pixels(plot::sideTwips);
-    setFixedSize(side, side);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::TabFocus);
 
@@ -41,13 +48,78 @@ PlotArea::PlotArea(lesson::Lesson& lesson, QWidget* parent) : QWidget(parent), l
         const QString text = QString::fromUtf8(axis.text);
         auto* label = new fonts::FittedLabel(text, {text}, this);
         label->setObjectName(axis.name);
-        label->setGeometry(toQRect(units::pixelRect(axis.left, axis.top, axis.width, axis.height)));
-        label->setFont(fonts::font(fonts::gothic, layout::axisPoints));
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, Qt::black);
-        label->setPalette(palette);
-        label->setAttribute(Qt::WA_TranslucentBackground);
+        paintText(label, Qt::black);
     }
+    message_ = new QLabel(this);
+    message_->setObjectName("message");
+    paintText(message_, Qt::black);
+    message_->setAutoFillBackground(true);
+    message_->setAttribute(Qt::WA_TranslucentBackground, false);
+    message_->hide();
+    layOutLabels();
+}
+
+void PlotArea::layOutLabels()
+{
+    const auto scaled = [&](int left, int top, int width, int height) {
+        return toQRect(units::scaledRect(units::pixelRect(left, top, width, height), scale_));
+    };
+    const int side = static_cast<int>(std::lround(units::pixels(plot::sideTwips) * scale_));
+    setFixedSize(side, side);
+    for (const auto& axis : layout::axisLabels()) {
+        auto* label = findChild<QLabel*>(axis.name, Qt::FindDirectChildrenOnly);
+        label->setGeometry(scaled(axis.left, axis.top, axis.width, axis.height));
+        label->setFont(fonts::font(fonts::gothic, layout::axisPoints * scale_));
+    }
+    message_->setFont(fonts::font(fonts::uiGothic, layout::axisPoints * scale_));
+    showLineLabels();
+}
+
+void PlotArea::showLineLabels()
+{
+    qDeleteAll(lineLabels_);
+    lineLabels_.clear();
+    if (!labelsShown_)
+        return;
+    const double unit = plot::pixelsPerUnit * scale_;
+    for (const lesson::LineLabel& line : lesson_.labels()) {
+        auto* label = new QLabel(QString::fromStdString(line.text), this);
+        label->setObjectName("lineLabel");
+        paintText(label, QColor::fromRgb(line.colour));
+        label->setFont(fonts::font(fonts::gothic, layout::axisPoints * scale_));
+        label->adjustSize();
+        using Corner = plot::LabelAnchor::Corner;
+        const bool right = line.anchor.corner == Corner::TopRight || line.anchor.corner == Corner::BottomRight;
+        const bool bottom = line.anchor.corner == Corner::BottomLeft || line.anchor.corner == Corner::BottomRight;
+        const int x = static_cast<int>(std::lround(line.anchor.u * unit)) - (right ? label->width() : 0);
+        const int y = static_cast<int>(std::lround(line.anchor.v * unit)) - (bottom ? label->height() : 0);
+        label->move(std::clamp(x, 0, width() - label->width()), std::clamp(y, 0, height() - label->height()));
+        label->show();
+        lineLabels_ << label;
+    }
+    message_->raise();
+}
+
+void PlotArea::setScale(double scale)
+{
+    scale_ = scale;
+    layOutLabels();
+    followDevicePixelRatio();
+    update();
+}
+
+void PlotArea::setLabelsShown(bool shown)
+{
+    labelsShown_ = shown;
+    showLineLabels();
+}
+
+void PlotArea::showMessage(const QString& message)
+{
+    message_->setText(message);
+    message_->adjustSize();
+    message_->move(4, height() - message_->height() - 4);
+    message_->setVisible(!message.isEmpty());
 }
 
 QImage PlotArea::picture() const
@@ -68,10 +140,12 @@ void PlotArea::renderAt(qreal ratio)
 
 void PlotArea::showChanges(const plot::PixelRect& dirty)
 {
+    if (labelsShown_)
+        showLineLabels();
     if (dirty.empty())
         return;
     // Device pixels to logical ones, widened to whole logical pixels.
-    const double ratio = lesson_.picture().raster().ratio();
+    const double ratio = lesson_.picture().raster().ratio() / scale_;
     const int left = static_cast<int>(std::floor(dirty.x / ratio));
     const int top = static_cast<int>(std::floor(dirty.y / ratio));
     const int right = static_cast<int>(std::ceil((dirty.x + dirty.width) / ratio));
@@ -81,8 +155,9 @@ void PlotArea::showChanges(const plot::PixelRect& dirty)
 
 void PlotArea::followDevicePixelRatio()
 {
-    if (!qFuzzyCompare(lesson_.picture().raster().ratio(), devicePixelRatioF()))
-        renderAt(devicePixelRatioF());
+    const double ratio = devicePixelRatioF() * scale_;
+    if (!qFuzzyCompare(lesson_.picture().raster().ratio(), ratio))
+        renderAt(ratio);
 }
 
 bool PlotArea::event(QEvent* event)
@@ -100,7 +175,9 @@ void PlotArea::paintEvent(QPaintEvent* event)
     followDevicePixelRatio();
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.drawImage(0, 0, wrap(lesson_.picture().raster()));
+    QImage image = wrap(lesson_.picture().raster());
+    image.setDevicePixelRatio(image.devicePixelRatio() / scale_);
+    painter.drawImage(0, 0, image);
 }
 
 }  // namespace desktop

@@ -6,7 +6,10 @@
 #include "core/lesson.h"
 
 #include <QImage>
+#include <QList>
 #include <QWidget>
+
+class QLabel;
 
 namespace desktop {
 
@@ -21,8 +24,21 @@ public:
     // Renders the picture again at another ratio, every line kept.
     void renderAt(qreal devicePixelRatio);
 
-    // Repaints the device pixels a click changed.
+    // Repaints the device pixels a click changed, and the lines' equations.
     void showChanges(const plot::PixelRect& dirty);
+
+    // The plot area at `scale` times its size (the full-screen view): its
+    // labels laid out again and its picture rendered again, crisp.
+    void setScale(double scale);
+    double scale() const { return scale_; }
+
+    // Each line's equation written beside it, in its colour.
+    void setLabelsShown(bool shown);
+    bool labelsShown() const { return labelsShown_; }
+
+    // One line on the plot area that says something went wrong, until the
+    // next key; empty hides it.
+    void showMessage(const QString& message);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -30,8 +46,14 @@ protected:
 
 private:
     void followDevicePixelRatio();
+    void layOutLabels();
+    void showLineLabels();
 
     lesson::Lesson& lesson_;
+    double scale_ = 1;
+    bool labelsShown_ = false;
+    QList<QLabel*> lineLabels_;
+    QLabel* message_ = nullptr;
     mutable QImage shown_;  // picture(): a copy, kept while the raster is unchanged
     mutable std::uint64_t shownGeneration_ = 0;
 };

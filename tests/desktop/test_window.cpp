@@ -274,7 +274,8 @@ void TestWindow::everyTextWhollyInsideItsControl()
         for (auto* key : form.findChildren<QPushButton*>())
             shown << key;
         for (auto* label : form.plotArea().findChildren<QLabel*>())
-            shown << label;
+            if (label->isVisibleTo(&form))
+                shown << label;
     }
     for (int i = 1; i <= 6; ++i)
         if (auto* cell = form.findChild<QLabel*>(QString("Label%1").arg(i)); cell->isVisibleTo(&form))
