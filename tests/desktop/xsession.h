@@ -97,11 +97,12 @@ public:
         return env;
     }
 
-    // Runs a tool against the display; its standard output, trimmed.
+    // Runs a tool against the display; its standard output, trimmed. The
+    // tools speak the C locale, whatever the program is tested in.
     QString run(const QString& program, const QStringList& arguments) const
     {
         QProcess process;
-        process.setProcessEnvironment(environment());
+        process.setProcessEnvironment(toolEnvironment());
         process.start(program, arguments);
         if (!process.waitForFinished(15000)) {
             process.kill();
@@ -117,10 +118,17 @@ public:
     QByteArray runBinary(const QString& program, const QStringList& arguments) const
     {
         QProcess process;
-        process.setProcessEnvironment(environment());
+        process.setProcessEnvironment(toolEnvironment());
         process.start(program, arguments);
         process.waitForFinished(15000);
         return process.readAllStandardOutput();
+    }
+
+    QProcessEnvironment toolEnvironment() const
+    {
+        auto env = environment();
+        env.insert("LC_ALL", "C");
+        return env;
     }
 
     const QString& window() const { return window_; }
