@@ -10,8 +10,8 @@
 
 namespace fonts {
 
-inline const QString uiGothic = QStringLiteral("MS UI Gothic");      // proportional
-inline const QString gothic = QStringLiteral("ＭＳ ゴシック");         // fixed pitch
+inline const QString uiGothic = QStringLiteral("MS UI Gothic");  // proportional
+inline const QString gothic = QStringLiteral("ＭＳ ゴシック");   // fixed pitch
 
 // The named family, normal weight, at a size in points at 96 dots per inch:
 // the family itself when it is installed, else its nearest installed

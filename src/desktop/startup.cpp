@@ -20,11 +20,11 @@ namespace desktop {
 namespace {
 
 struct Opening {
-    bool open = false;             // the window is shown
-    QStringList held;              // Qt's messages until then
+    bool open = false;  // the window is shown
+    QStringList held;   // Qt's messages until then
     QtMessageHandler previous = nullptr;
-    QString display;               // the X display asked for: -display, else $DISPLAY
-    char lostLine[300] = {};       // what the crash guard prints, formatted beforehand
+    QString display;          // the X display asked for: -display, else $DISPLAY
+    char lostLine[300] = {};  // what the crash guard prints, formatted beforehand
 };
 
 Opening& opening()
@@ -169,8 +169,7 @@ std::unique_ptr<QApplication> openApplication(int& argc, char** argv)
 {
     Opening& state = opening();
     state.display = displayAskedFor(argc, argv);
-    std::snprintf(state.lostLine, sizeof state.lostLine, "velmora: %s while opening it\n",
-                  qPrintable(lostDisplay()));
+    std::snprintf(state.lostLine, sizeof state.lostLine, "velmora: %s while opening it\n", qPrintable(lostDisplay()));
     state.previous = qInstallMessageHandler(handleMessage);
     guardCrashes(crashWhileOpening);
     XSetIOErrorHandler(lostConnection);

@@ -84,7 +84,7 @@ void TestBadConditions::noDisplayIsOneLineAndAnError_data()
 {
     QTest::addColumn<QStringList>("environment");  // DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM unset first
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QString>("says");             // the whole of standard error, a pattern
+    QTest::addColumn<QString>("says");  // the whole of standard error, a pattern
     // Display numbers nothing listens on.
     int number = 4999;
     while (QFile::exists(QString("/tmp/.X11-unix/X%1").arg(number)))
@@ -100,12 +100,10 @@ void TestBadConditions::noDisplayIsOneLineAndAnError_data()
     QTest::newRow("nothing at DISPLAY") << QStringList{"DISPLAY=" + nothing} << QStringList{}
                                         << exactly("velmora: cannot open the display \"" + nothing + "\"");
     // The display named on the command line is the one that failed.
-    QTest::newRow("-display, DISPLAY set")
-        << QStringList{"DISPLAY=" + nothingElse} << QStringList{"-display", nothing}
-        << exactly("velmora: cannot open the display \"" + nothing + "\"");
-    QTest::newRow("-display, DISPLAY not set")
-        << QStringList{} << QStringList{"-display", nothing}
-        << exactly("velmora: cannot open the display \"" + nothing + "\"");
+    QTest::newRow("-display, DISPLAY set") << QStringList{"DISPLAY=" + nothingElse} << QStringList{"-display", nothing}
+                                           << exactly("velmora: cannot open the display \"" + nothing + "\"");
+    QTest::newRow("-display, DISPLAY not set") << QStringList{} << QStringList{"-display", nothing}
+                                               << exactly("velmora: cannot open the display \"" + nothing + "\"");
     QTest::newRow("unknown platform")
         << QStringList{} << QStringList{"-platform", "nosuch"}
         << "^velmora: there is no platform plugin \"nosuch\" \\(there are: [^\\n]*xcb[^\\n]*\\)$";

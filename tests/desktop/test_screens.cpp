@@ -115,8 +115,8 @@ private slots:
 private:
     QImage roadAt(double scale);
 
-    QImage road_;        // the road of one equation at scale 1
-    QImage roadTwice_;   // the same at scale 2
+    QImage road_;       // the road of one equation at scale 1
+    QImage roadTwice_;  // the same at scale 2
 };
 
 QImage TestScreens::roadAt(double scale)
@@ -179,7 +179,6 @@ void TestScreens::sameWindowWhateverTheDesktopSettings()
     QVERIFY2(x.startProgram(VELMORA_BINARY, &why, env, arguments), qPrintable(why));
     click(x, road);
     x.run("xdotool", {"mousemove", "1023", "767"});
-    x.settledScreenshot().save("/tmp/exp/rev.png"); road_.save("/tmp/exp/road.png");
     QCOMPARE(x.settledScreenshot(), road_);
 }
 
@@ -252,9 +251,10 @@ void TestScreens::laptopAndProjectorAtDifferentScales()
     // first at one scale and then at another may differ from those drawn
     // at the second scale only in the shading of their edges.)
     x.run("xdotool", {"windowmove", "--sync", x.window(), "1290", "10"});
-    QVERIFY2(waitForSize(x, {1470, 970}), qPrintable(QString("the window is %1 x %2 on the projector")
-                                                          .arg(windowSize(x).width())
-                                                          .arg(windowSize(x).height())));
+    QVERIFY2(
+        waitForSize(x, {1470, 970}),
+        qPrintable(
+            QString("the window is %1 x %2 on the projector").arg(windowSize(x).width()).arg(windowSize(x).height())));
     QVERIFY2(pinnedTo(x, {1470, 970}), qPrintable(sizeHints(x)));
     x.run("xdotool", {"mousemove", "2879", "1199"});
     shot = x.settledScreenshot();

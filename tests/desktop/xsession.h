@@ -136,8 +136,8 @@ public:
 
     void click(QPoint at) const
     {
-        run("xdotool", {"mousemove", "--window", window_, QString::number(at.x()), QString::number(at.y()),
-                        "click", "1"});
+        run("xdotool",
+            {"mousemove", "--window", window_, QString::number(at.x()), QString::number(at.y()), "click", "1"});
     }
 
     QImage screenshot() const
