@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <unistd.h>
 
 #include <xcb/xcb.h>
@@ -144,14 +145,23 @@ void crashWhileOpening(int)
 
 constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT};
 
-void guardCrashes(void (*handler)(int))
+// The handlers in place before the guard (the defaults, or a sanitizer's).
+struct sigaction before[std::size(crashSignals)];
+
+void guardCrashes()
 {
-    for (int signal : crashSignals) {
+    for (std::size_t i = 0; i < std::size(crashSignals); ++i) {
         struct sigaction action {};
-        action.sa_handler = handler;
+        action.sa_handler = crashWhileOpening;
         sigemptyset(&action.sa_mask);
-        sigaction(signal, &action, nullptr);
+        sigaction(crashSignals[i], &action, &before[i]);
     }
+}
+
+void unguardCrashes()
+{
+    for (std::size_t i = 0; i < std::size(crashSignals); ++i)
+        sigaction(crashSignals[i], &before[i], nullptr);
 }
 
 // The display Qt will open: the one named by -display, else $DISPLAY.
@@ -171,7 +181,7 @@ std::unique_ptr<QApplication> openApplication(int& argc, char** argv)
     state.display = displayAskedFor(argc, argv);
     std::snprintf(state.lostLine, sizeof state.lostLine, "velmora: %s while opening it\n", qPrintable(lostDisplay()));
     state.previous = qInstallMessageHandler(handleMessage);
-    guardCrashes(crashWhileOpening);
+    guardCrashes();
     XSetIOErrorHandler(lostConnection);
 
     auto app = std::make_unique<QApplication>(argc, argv);
@@ -185,7 +195,7 @@ std::unique_ptr<QApplication> openApplication(int& argc, char** argv)
 void opened()
 {
     Opening& state = opening();
-    guardCrashes(SIG_DFL);
+    unguardCrashes();
     state.open = true;
     for (const QString& held : state.held)
         std::fprintf(stderr, "%s\n", qPrintable(held.section('\t', 0, 0)));
