@@ -48,7 +48,8 @@ QString quoted(const QString& text)
 
 QString lostDisplay()
 {
-    return "lost the display " + quoted(opening().display);
+    const QString& display = opening().display;
+    return display.isEmpty() ? QStringLiteral("lost the display") : "lost the display " + quoted(display);
 }
 
 // Qt's messages from trying each platform plugin in turn, and its final
