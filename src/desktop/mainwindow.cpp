@@ -12,15 +12,15 @@
 #include <QFileDialog>
 #include <QGestureEvent>
 #include <QGuiApplication>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QSettings>
 #include <QIcon>
 #include <QImageReader>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QWindow>
 
 namespace desktop {
@@ -53,6 +53,13 @@ QSettings settings()
 }
 
 constexpr const char* lineLabelsKey = "lineLabels";
+
+// The key on the keyboard, where the platform says which: "=" typed as
+// Shift and "-" comes up as "-" when Shift is let go first.
+quint64 physicalKey(const QKeyEvent& event)
+{
+    return event.nativeScanCode() ? (quint64(1) << 32) | event.nativeScanCode() : quint64(event.key());
+}
 
 // Read as PNG by name: left to guess the format, Qt would load every
 // image plugin (and the JPEG library) at start-up for one small icon.
@@ -95,8 +102,7 @@ public:
     QAccessibleInterface* child(int index) const override
     {
         const QList<QWidget*> children = inSight();
-        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index])
-                                                      : nullptr;
+        return index >= 0 && index < children.size() ? QAccessible::queryAccessibleInterface(children[index]) : nullptr;
     }
 
     int indexOfChild(const QAccessibleInterface* child) const override
@@ -247,7 +253,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         if (!event->isAutoRepeat()) {
             QPushButton* button = keys_[static_cast<int>(*key)];
             button->setDown(true);
-            heldKeys_.insert(event->key(), button);
+            heldKeys_.insert(physicalKey(*event), button);
             press(*key);
         }
     } else {
@@ -257,9 +263,18 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
 
 void MainWindow::keyReleaseEvent(QKeyEvent* event)
 {
-    if (event->isAutoRepeat() || !heldKeys_.contains(event->key()))
+    if (event->isAutoRepeat() || !heldKeys_.contains(physicalKey(*event)))
         return QWidget::keyReleaseEvent(event);
-    heldKeys_.take(event->key())->setDown(false);
+    heldKeys_.take(physicalKey(*event))->setDown(false);
+}
+
+// The keys held when the keyboard went to another window come up: their
+// release will not come here.
+void MainWindow::letGoHeldKeys()
+{
+    for (QPushButton* button : std::as_const(heldKeys_))
+        button->setDown(false);
+    heldKeys_.clear();
 }
 
 void MainWindow::setFullScreenView(bool on)
@@ -345,9 +360,9 @@ void MainWindow::copyGraph()
 
 void MainWindow::saveGraph()
 {
-    const QString path = QFileDialog::getSaveFileName(this, QString::fromUtf8("グラフを保存"),
-                                                      defaultSavePath(QDateTime::currentDateTime()),
-                                                      QStringLiteral("PNG (*.png)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, QString::fromUtf8("グラフを保存"),
+                                     defaultSavePath(QDateTime::currentDateTime()), QStringLiteral("PNG (*.png)"));
     if (!path.isEmpty())
         saveGraphTo(path);
 }
@@ -362,6 +377,8 @@ bool MainWindow::saveGraphTo(const QString& path)
 
 bool MainWindow::event(QEvent* event)
 {
+    if (event->type() == QEvent::WindowDeactivate)
+        letGoHeldKeys();
     // A long press on a touch screen opens the menu, as a right click does.
     if (event->type() == QEvent::Gesture) {
         auto* gesture = static_cast<QGestureEvent*>(event)->gesture(Qt::TapAndHoldGesture);

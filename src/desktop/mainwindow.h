@@ -65,14 +65,15 @@ private:
     void buildMenu();
     void showCells();
     void layOut();
+    void letGoHeldKeys();
 
     lesson::Lesson lesson_;  // drawn at the primary screen's ratio until shown
     PlotArea* picture_ = nullptr;
     QLabel* panel_ = nullptr;
     QLabel* status_ = nullptr;
     std::array<QLabel*, equation::cellCount> cells_{};
-    std::array<QPushButton*, 16> keys_{};  // Command1..Command15 by key
-    QHash<int, QPushButton*> heldKeys_;     // shown pressed while a keyboard key is down
+    std::array<QPushButton*, 16> keys_{};    // Command1..Command15 by key
+    QHash<quint64, QPushButton*> heldKeys_;  // shown pressed while a keyboard key is down
     Announcer announcer_;
     QMenu* menu_ = nullptr;
     bool fullScreenView_ = false;

@@ -72,6 +72,8 @@ void PlotArea::layOutLabels()
         label->setFont(fonts::font(fonts::gothic, layout::axisPoints * scale_));
     }
     message_->setFont(fonts::font(fonts::uiGothic, layout::axisPoints * scale_));
+    if (!message_->text().isEmpty())
+        showMessage(message_->text());  // its size and place at this scale
     showLineLabels();
 }
 
