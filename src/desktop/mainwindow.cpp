@@ -53,6 +53,7 @@ QSettings settings()
 }
 
 constexpr const char* lineLabelsKey = "lineLabels";
+constexpr double menuPoints = 12;
 
 // The key on the keyboard, where the platform says which: "=" typed as
 // Shift and "-" comes up as "-" when Shift is let go first.
@@ -208,7 +209,7 @@ void MainWindow::buildMenu()
 {
     menu_ = new QMenu(this);
     menu_->setObjectName("menu");
-    menu_->setFont(fonts::font(fonts::uiGothic, 12));
+    menu_->setFont(fonts::font(fonts::uiGothic, menuPoints));
     auto add = [&](const char* name, const char* text, QKeySequence shortcut) {
         QAction* action = menu_->addAction(QString::fromUtf8(text));
         action->setObjectName(name);
@@ -331,6 +332,8 @@ void MainWindow::layOut()
     if (fullScreenView_)
         status_->move(status_->x(), height());
     picture_->setScale(scale);
+    // The menu grows with the window: a finger on a whiteboard finds it.
+    menu_->setFont(fonts::font(fonts::uiGothic, menuPoints * scale));
 }
 
 void MainWindow::setLineLabels(bool on)

@@ -184,6 +184,20 @@ void chooseFromMenu(desktop::MainWindow& form, const char* name, QPoint at = {24
     QTRY_VERIFY(!menu->isVisible());
 }
 
+// The height of the ink of the menu's first item, as the menu opens on a
+// right click.
+int menuTextHeight(desktop::MainWindow& form)
+{
+    QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, {240, 240});
+    QMenu* menu = form.contextMenu();
+    if (!QTest::qWaitFor([&] { return menu->isVisible(); }))
+        return 0;
+    const QImage shot = grabOf(*menu);
+    const int height = inkBounds(shot, onDevice(menu->actionGeometry(menuAction(form, "copy")))).height();
+    menu->close();
+    return height;
+}
+
 bool showAndActivate(desktop::MainWindow& form)
 {
     form.show();
@@ -877,6 +891,7 @@ void TestClassroom::fullScreenView()
             geometries.insert(widget->objectName(), widget->geometry());
     const Seen small = seen(form);
     const QImage smallShot = grabOf(form);
+    const int smallItem = menuTextHeight(form);
     const QImage smallThree = grabOf(*keyOf(form, equation::Key::Digit3));
     const QRect inkOfThree = inkBounds(smallThree, smallThree.rect());
 
@@ -905,6 +920,11 @@ void TestClassroom::fullScreenView()
         const QRect ink = inkBounds(bigThree, bigThree.rect());
         QVERIFY2(std::abs(ink.height() - inkOfThree.height() * scale) <= 3,
                  qPrintable(QString("ink %1 px high, %2 at 735 × 485").arg(ink.height()).arg(inkOfThree.height())));
+
+        // So does the menu, for a finger on a whiteboard.
+        const int item = menuTextHeight(form);
+        QVERIFY2(std::abs(item - smallItem * scale) <= 3,
+                 qPrintable(QString("menu text %1 px high, %2 at 735 × 485").arg(item).arg(smallItem)));
 
         // The picture drawn again by the core at the scale, lines kept, and
         // shown as it is: only its own colours away from the axis labels.
