@@ -186,15 +186,19 @@ int main(int argc, char* argv[])
     benchmark::RegisterBenchmark("graph/stage6", graph)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("clear/ratio", clear)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("paint/lines", paint)->Arg(1)->Arg(10000)->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark("paint/10000-lines-over-1", paintRatio)->Iterations(200)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("paint/10000-lines-over-1", paintRatio)
+        ->Iterations(200)
+        ->Unit(benchmark::kMillisecond);
     for (const bool full : {false, true}) {
         const std::string repaint = full ? "/whole-window" : "/dirty";
         benchmark::RegisterBenchmark(("click/digit" + r + repaint).c_str(), clickToRepaint, "Command2",
                                      std::vector<Key>{}, full)
-            ->Iterations(300)->Unit(benchmark::kMicrosecond);
+            ->Iterations(300)
+            ->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("click/graph" + r + repaint).c_str(), clickToRepaint, "Command15",
                                      std::vector<Key>{road.begin() + 1, road.end()}, full)
-            ->Iterations(300)->Unit(benchmark::kMicrosecond);
+            ->Iterations(300)
+            ->Unit(benchmark::kMicrosecond);
     }
 
     benchmark::Initialize(&argc, argv);

@@ -8,9 +8,9 @@
 //   bench_startup once COMMAND...        one run (e.g. under callgrind)
 #include "wmdelete.h"
 
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <spawn.h>
 #include <unistd.h>
 
 #include <algorithm>

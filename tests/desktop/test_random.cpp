@@ -5,12 +5,12 @@
 //
 // The seed is printed with every failure; replay one with
 //   VELMORA_SEED=<seed> tests/test_random
+#include "desktop/mainwindow.h"
+#include "desktop/plotarea.h"
 #include "keypadmodel.h"
 #include "keysequence.h"
 #include "plotfixture.h"
 #include "windowcells.h"
-#include "desktop/mainwindow.h"
-#include "desktop/plotarea.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -41,9 +41,8 @@ private slots:
 
 void TestRandom::randomKeySequences()
 {
-    const quint32 seed = qEnvironmentVariableIsSet("VELMORA_SEED")
-                             ? qEnvironmentVariable("VELMORA_SEED").toUInt()
-                             : QRandomGenerator::global()->generate();
+    const quint32 seed = qEnvironmentVariableIsSet("VELMORA_SEED") ? qEnvironmentVariable("VELMORA_SEED").toUInt()
+                                                                   : QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
     int pictureChecks = 0;
     std::array<int, 3> graphsBySign{};  // negative, zero, positive slopes drawn
@@ -67,12 +66,14 @@ void TestRandom::randomKeySequences()
             buttons[k]->click();
             model.press(key);
 
-            const auto where = QString("seed %1, sequence %2, key %3 (Command%4)").arg(seed).arg(sequence).arg(i).arg(k);
+            const auto where =
+                QString("seed %1, sequence %2, key %3 (Command%4)").arg(seed).arg(sequence).arg(i).arg(k);
             QVERIFY2(model.step >= 0 && model.step <= 6, qPrintable(where));
             QVERIFY2(status->text() == model.status() + (key == Key::Clear ? "clear" : ""),
                      qPrintable(where + ": status " + status->text() + ", expected " + model.status()));
             QVERIFY2(testing::cells(form) == model.cells(),
-                     qPrintable(where + ": cells " + testing::cells(form).join('|') + ", expected " + model.cells().join('|')));
+                     qPrintable(where + ": cells " + testing::cells(form).join('|') + ", expected " +
+                                model.cells().join('|')));
 
             const QImage after = form.plotArea().picture();
             if (key == Key::Clear) {

@@ -1,11 +1,11 @@
 // The main window as a teacher meets it, headless: layout, look, wiring of
 // every key, what a screen reader hears, and taps on a whiteboard.
+#include "desktop/mainwindow.h"
+#include "desktop/plotarea.h"
 #include "ink.h"
 #include "keysequence.h"
-#include "windowcells.h"
-#include "desktop/plotarea.h"
 #include "plotfixture.h"
-#include "desktop/mainwindow.h"
+#include "windowcells.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -161,6 +161,7 @@ void TestWindow::windowProperties()
 
 void TestWindow::geometryOfEveryControl_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QRect>("geometry");  // pixels: twips / 15
     QTest::newRow("Picture1") << "Picture1" << QRect(8, 8, 468, 468);
@@ -182,6 +183,7 @@ void TestWindow::geometryOfEveryControl_data()
     for (int r = 0; r < 5; ++r)
         for (int c = 0; c < 3; ++c)
             QTest::newRow(rows[r][c]) << rows[r][c] << QRect(lefts[c], tops[r], 73, 57);
+    // clang-format on
 }
 
 void TestWindow::geometryOfEveryControl()
@@ -196,6 +198,7 @@ void TestWindow::geometryOfEveryControl()
 
 void TestWindow::keyCaptionsFontsAndSpokenNames_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<double>("points");
@@ -209,6 +212,7 @@ void TestWindow::keyCaptionsFontsAndSpokenNames_data()
     QTest::newRow("Command13") << "Command13" << "消す" << 18.0 << "消す";
     QTest::newRow("Command14") << "Command14" << "χ" << 18.0 << "エックス";
     QTest::newRow("Command15") << "Command15" << "グラフ" << 18.0 << "グラフ";
+    // clang-format on
 }
 
 void TestWindow::keyCaptionsFontsAndSpokenNames()
@@ -255,6 +259,7 @@ void TestWindow::everyGlyphFromAJapaneseFont()
 // and the ink is as tall and as wide as the text drawn with nothing around.
 void TestWindow::everyTextWhollyInsideItsControl_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("sequence");
     QTest::newRow("start-up: keys and axis labels") << "";
     QTest::newRow("a fraction: every cell") << "ｙ= － ２ 分の ３ χ";
@@ -262,6 +267,7 @@ void TestWindow::everyTextWhollyInsideItsControl_data()
         QTest::addRow("numerator %d", d) << QString("ｙ= ９ 分の %1").arg(QChar(0xFF10 + d));
     for (int d = 2; d <= 8; ++d)
         QTest::addRow("coefficient and denominator %d", d) << QString("ｙ= %1 分の").arg(QChar(0xFF10 + d));
+    // clang-format on
 }
 
 void TestWindow::everyTextWhollyInsideItsControl()
@@ -340,6 +346,7 @@ void TestWindow::startUp()
 
 void TestWindow::clicks_data()
 {
+    // clang-format off
     QTest::addColumn<QString>("sequence");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QStringList>("cells");
@@ -362,6 +369,7 @@ void TestWindow::clicks_data()
                                         << QStringList{"( ｙ = )", "(-)", "()", "(－)", "(－)", "(χ)"} << "式";
     QTest::newRow("clear") << "ｙ= ５ 分の ４ χ グラフ 消す" << "step:0  flag:0  bunshi:1  bunbo:1clear"
                            << QStringList{"( ｙ = )", "(-)", "()", "(5)", "(4)", "(χ)"} << "式";
+    // clang-format on
 }
 
 void TestWindow::clicks()
@@ -402,10 +410,10 @@ void TestWindow::coloursHoldUnderADarkTheme()
     const QImage shot = form.grab().toImage();
     QApplication::setPalette(original);
 
-    QCOMPARE(rgbAt(shot, {2, 2}), qRgb(128, 255, 128) & 0xffffffu);      // window
-    QCOMPARE(rgbAt(shot, {731, 300}), qRgb(128, 255, 128) & 0xffffffu);  // between keys and edge
-    QCOMPARE(rgbAt(shot, {500, 12}), qRgb(255, 128, 0) & 0xffffffu);     // panel
-    QCOMPARE(rgbAt(shot, {634, 66}), qRgb(255, 128, 0) & 0xffffffu);     // a cell's corner
+    QCOMPARE(rgbAt(shot, {2, 2}), qRgb(128, 255, 128) & 0xffffffu);            // window
+    QCOMPARE(rgbAt(shot, {731, 300}), qRgb(128, 255, 128) & 0xffffffu);        // between keys and edge
+    QCOMPARE(rgbAt(shot, {500, 12}), qRgb(255, 128, 0) & 0xffffffu);           // panel
+    QCOMPARE(rgbAt(shot, {634, 66}), qRgb(255, 128, 0) & 0xffffffu);           // a cell's corner
     QCOMPARE(rgbAt(shot, {8 + 10, 8 + 10}), qRgb(255, 255, 128) & 0xffffffu);  // picture
     // The cells' text stays black.
     bool blackText = false;
