@@ -65,7 +65,7 @@ test: build web
 # Benchmarks, kept out of `make test`: a release build of their own.
 bench: web
 	@scripts/install-deps --bench
-	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=ON
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVELMORA_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	bench/run $(BENCH_BUILD)
 	bench/web/run.py $(WEB_BUILD)
