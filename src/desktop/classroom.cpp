@@ -66,9 +66,10 @@ void Announcer::say(const QString& sentence)
 {
     if (sentence.isEmpty())
         return;
+    // Setting the name tells screen readers that it changed, also when the
+    // sentence is the one said last (the same line drawn again): a second
+    // event of our own would have it read twice.
     region_->setAccessibleName(sentence);
-    QAccessibleEvent changed(region_, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
     QAccessibleEvent alert(region_, QAccessible::Alert);
     QAccessible::updateAccessibility(&alert);
 }

@@ -1,0 +1,327 @@
+// What a screen reader hears from the real program: a private X server, a
+// private session bus and the accessibility bus with its registry (the
+// at-spi2 services a desktop starts), and this test in the screen reader's
+// place: it turns the screen reader on, asks for name changes, clicks the
+// keys and reads the accessibility tree and its events.
+#include "keysequence.h"
+#include "xsession.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusReply>
+#include <QDBusVariant>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+using namespace testing;
+
+namespace {
+
+const QString accessibleInterface = "org.a11y.atspi.Accessible";
+const QString rootPath = "/org/a11y/atspi/accessible/root";
+constexpr int stateShowing = 25, stateVisible = 30;  // AT-SPI's state bits
+
+struct Node {
+    QString service, path;
+    bool operator==(const Node&) const = default;
+};
+
+}  // namespace
+
+// The screen reader's side of the accessibility bus.
+class ScreenReader : public QObject {
+    Q_OBJECT
+public:
+    ~ScreenReader() override
+    {
+        for (QProcess* process : {&launcher_, &sessionBus_}) {
+            process->terminate();
+            if (!process->waitForFinished(5000)) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+        }
+    }
+
+    // Starts the session bus and the accessibility bus launcher for the
+    // X display, turns the screen reader on and asks for name changes.
+    bool start(const QProcessEnvironment& display, QString* why)
+    {
+        if (!runtime_.isValid()) {
+            *why = "no runtime folder";
+            return false;
+        }
+        sessionBus_.start("dbus-daemon", {"--session", "--nofork", "--print-address=1"});
+        if (!sessionBus_.waitForStarted(5000) || !sessionBus_.waitForReadyRead(10000)) {
+            *why = "dbus-daemon did not start";
+            return false;
+        }
+        sessionAddress_ = QString::fromUtf8(sessionBus_.readLine()).trimmed();
+        QDBusConnection session = QDBusConnection::connectToBus(sessionAddress_, "session");
+
+        auto env = display;
+        env.insert(environment());
+        launcher_.setProcessEnvironment(env);
+        launcher_.start(AT_SPI_BUS_LAUNCHER, {});
+        if (!launcher_.waitForStarted(5000)) {
+            *why = "at-spi-bus-launcher did not start";
+            return false;
+        }
+        QString a11yAddress;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QDBusReply<QString> reply = session.call(
+                    QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress"));
+                a11yAddress = reply.isValid() ? reply.value() : QString();
+                return !a11yAddress.isEmpty();
+            },
+            10000);
+        if (a11yAddress.isEmpty()) {
+            *why = "no accessibility bus";
+            return false;
+        }
+        // What a screen reader does when it starts.
+        auto on =
+            QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set");
+        on << QString("org.a11y.Status") << QString("ScreenReaderEnabled") << QVariant::fromValue(QDBusVariant(true));
+        if (session.call(on).type() == QDBusMessage::ErrorMessage) {
+            *why = "the screen reader could not be turned on";
+            return false;
+        }
+        a11y_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(a11yAddress, "a11y"));
+        auto listen = QDBusMessage::createMethodCall("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
+                                                     "org.a11y.atspi.Registry", "RegisterEvent");
+        listen << QString("Object:PropertyChange:AccessibleName");
+        if (a11y_->call(listen).type() == QDBusMessage::ErrorMessage ||
+            !a11y_->connect({}, {}, "org.a11y.atspi.Event.Object", "PropertyChange", this,
+                            SLOT(propertyChanged(QDBusMessage)))) {
+            *why = "could not listen on the accessibility bus";
+            return false;
+        }
+        return true;
+    }
+
+    // What the program needs to find the buses.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env;
+        env.insert("DBUS_SESSION_BUS_ADDRESS", sessionAddress_);
+        env.insert("XDG_RUNTIME_DIR", runtime_.path());
+        return env;
+    }
+
+    // The application named `name` on the accessibility bus, once it has
+    // a window there.
+    Node application(const QString& name)
+    {
+        Node found;
+        (void)QTest::qWaitFor(
+            [&] {
+                const QStringList services = a11y_->interface()->registeredServiceNames().value();
+                for (const QString& service : services)
+                    if (service.startsWith(':') && service != a11y_->baseService() &&
+                        this->name({service, rootPath}) == name && !children({service, rootPath}).isEmpty())
+                        found = {service, rootPath};
+                return !found.service.isEmpty();
+            },
+            10000);
+        return found;
+    }
+
+    QString name(const Node& node) const
+    {
+        auto get = QDBusMessage::createMethodCall(node.service, node.path, "org.freedesktop.DBus.Properties", "Get");
+        get << accessibleInterface << QString("Name");
+        const QDBusReply<QDBusVariant> reply = a11y_->call(get, QDBus::Block, 5000);
+        return reply.isValid() ? reply.value().variant().toString() : QString();
+    }
+
+    QList<Node> children(const Node& node) const
+    {
+        const QDBusMessage reply =
+            a11y_->call(QDBusMessage::createMethodCall(node.service, node.path, accessibleInterface, "GetChildren"),
+                        QDBus::Block, 5000);
+        QList<Node> result;
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return result;
+        const auto array = reply.arguments().at(0).value<QDBusArgument>();
+        array.beginArray();
+        while (!array.atEnd()) {
+            QString service;
+            QDBusObjectPath path;
+            array.beginStructure();
+            array >> service >> path;
+            array.endStructure();
+            result.append({service, path.path()});
+        }
+        array.endArray();
+        return result;
+    }
+
+    bool hasState(const Node& node, int bit) const
+    {
+        const QDBusMessage reply =
+            a11y_->call(QDBusMessage::createMethodCall(node.service, node.path, accessibleInterface, "GetState"),
+                        QDBus::Block, 5000);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return false;
+        QList<uint> words;
+        reply.arguments().at(0).value<QDBusArgument>() >> words;
+        return words.size() > bit / 32 && (words[bit / 32] >> (bit % 32) & 1u);
+    }
+
+    // Every node under `root`, depth first, with `root` itself.
+    QList<Node> tree(const Node& root) const
+    {
+        QList<Node> nodes{root};
+        for (const Node& child : children(root))
+            if (!nodes.contains(child))
+                nodes += tree(child);
+        return nodes;
+    }
+
+    // The name changes heard so far, by the node they came from.
+    const QList<Node>& heard() const { return heard_; }
+
+    // Waits until every event the program sent before this call is heard:
+    // a bus delivers one sender's messages in order, so its answer to a
+    // question comes after them.
+    void catchUp(const Node& application)
+    {
+        name(application);
+        QCoreApplication::processEvents();
+    }
+
+    void forget() { heard_.clear(); }
+
+private slots:
+    void propertyChanged(const QDBusMessage& message)
+    {
+        if (message.arguments().value(0).toString() == "accessible-name")
+            heard_.append({message.service(), message.path()});
+    }
+
+private:
+    QTemporaryDir runtime_;
+    QProcess sessionBus_, launcher_;
+    QString sessionAddress_;
+    std::unique_ptr<QDBusConnection> a11y_;
+    QList<Node> heard_;
+};
+
+class TestScreenReader : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void announcement_data();
+    void announcement();
+    void quietForKeysThatDrawNothing();
+
+private:
+    void click(const QString& sequence)
+    {
+        for (auto key : keys(sequence))
+            x_->click(keyCentre(key));
+    }
+
+    // The node that holds `sentence` as its name, reached from the
+    // application's root.
+    QList<Node> holding(const QString& sentence)
+    {
+        QList<Node> found;
+        for (const Node& node : reader_->tree(application_))
+            if (reader_->name(node) == sentence)
+                found << node;
+        return found;
+    }
+
+    QTemporaryDir config_;
+    std::unique_ptr<XSession> x_;
+    std::unique_ptr<ScreenReader> reader_;
+    Node application_;
+    Node announcement_;
+};
+
+void TestScreenReader::initTestCase()
+{
+    QVERIFY(config_.isValid());
+    x_ = std::make_unique<XSession>();
+    reader_ = std::make_unique<ScreenReader>();
+    QString why;
+    QVERIFY2(x_->startServer(&why), qPrintable(why));
+    QVERIFY2(reader_->start(x_->toolEnvironment(), &why), qPrintable(why));
+    auto env = reader_->environment();
+    env.insert("XDG_CONFIG_HOME", config_.path());  // never the user's settings
+    QVERIFY2(x_->startProgram(VELMORA_BINARY, &why, env), qPrintable(why));
+    application_ = reader_->application("velmora");
+    QVERIFY2(!application_.service.isEmpty(), "the program is not on the accessibility bus");
+}
+
+// After "グラフ" draws and after "消す" a screen reader hears the sentence
+// once: one name change of an object in the window, showing, that holds it.
+void TestScreenReader::announcement_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("last");  // the key that is announced
+    QTest::addColumn<QString>("said");
+    QTest::newRow("rising") << "消す ｙ= ３ χ"
+                            << "グラフ"
+                            << "y = 3 χ のグラフをかきました。右上がり、青。";
+    QTest::newRow("falling") << "ｙ= － ２ 分の ３ χ"
+                             << "グラフ"
+                             << "y = −3/2 χ のグラフをかきました。右下がり、赤。";
+    QTest::newRow("flat") << "ｙ= ３ 分の χ"
+                          << "グラフ"
+                          << "y = 0/3 χ のグラフをかきました。水平、黒。";
+    QTest::newRow("the same line again") << ""
+                                         << "グラフ"
+                                         << "y = 0/3 χ のグラフをかきました。水平、黒。";
+    QTest::newRow("cleared") << ""
+                             << "消す"
+                             << "グラフを消しました。";
+    QTest::newRow("cleared again") << ""
+                                   << "消す"
+                                   << "グラフを消しました。";
+}
+
+void TestScreenReader::announcement()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, last);
+    QFETCH(QString, said);
+    click(before);
+    reader_->catchUp(application_);
+    reader_->forget();
+    click(last);
+    QTRY_VERIFY(!reader_->heard().isEmpty());
+    reader_->catchUp(application_);
+
+    const QList<Node> found = holding(said);
+    QCOMPARE(found.size(), 1);
+    const Node announcement = found.first();
+    QVERIFY(reader_->hasState(announcement, stateShowing));
+    QVERIFY(reader_->hasState(announcement, stateVisible));
+    if (announcement_.service.isEmpty())
+        announcement_ = announcement;
+    QCOMPARE(announcement.path, announcement_.path);  // one object says everything
+    QCOMPARE(reader_->heard().count(announcement), 1);
+}
+
+void TestScreenReader::quietForKeysThatDrawNothing()
+{
+    QVERIFY(!announcement_.service.isEmpty());
+    reader_->forget();
+    click("ｙ= ５ 分の ２ χ");
+    reader_->catchUp(application_);
+    QCOMPARE(reader_->heard().count(announcement_), 0);
+    QCOMPARE(reader_->name(announcement_), QString("グラフを消しました。"));
+}
+
+QTEST_GUILESS_MAIN(TestScreenReader)
+#include "test_screenreader.moc"
