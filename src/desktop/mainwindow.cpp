@@ -386,7 +386,15 @@ bool MainWindow::event(QEvent* event)
     if (event->type() == QEvent::Gesture) {
         auto* gesture = static_cast<QGestureEvent*>(event)->gesture(Qt::TapAndHoldGesture);
         if (gesture && gesture->state() == Qt::GestureFinished) {
-            menu_->popup(static_cast<QTapAndHoldGesture*>(gesture)->position().toPoint());
+            const QPoint at = static_cast<QTapAndHoldGesture*>(gesture)->position().toPoint();
+            // The finger pressed the key it lies on, and the menu takes its
+            // lifting: the key is let go here, unclicked.
+            if (auto* key = qobject_cast<QPushButton*>(childAt(mapFromGlobal(at))); key && key->isDown()) {
+                QMouseEvent letGo(QEvent::MouseButtonRelease, QPointF(-1, -1), key->mapToGlobal(QPointF(-1, -1)),
+                                  Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+                QCoreApplication::sendEvent(key, &letGo);
+            }
+            menu_->popup(at);
             return true;
         }
     }

@@ -253,6 +253,7 @@ private slots:
     void lineLabelsBesideTheirLines_data();
     void lineLabelsBesideTheirLines();
     void lineLabelsRemembered();
+    void longPressOpensTheMenu_data();
     void longPressOpensTheMenu();
     void fullScreenView();
 
@@ -858,17 +859,41 @@ void TestClassroom::lineLabelsRemembered()
 
 // On a touch screen a long press opens the same menu as a right click,
 // where the finger is.
+void TestClassroom::longPressOpensTheMenu_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("on the plot area") << "Picture1";
+    QTest::newRow("on a key") << "Command5";
+}
+
 void TestClassroom::longPressOpensTheMenu()
 {
+    QFETCH(QString, where);
     desktop::MainWindow form;
     QVERIFY(showAndActivate(form));
+    click(form, "ｙ= ２ 分の");
+    const Seen before = seen(form);
+    auto* widget = form.findChild<QWidget*>(where);
+    const QPoint at = widget->geometry().center();
     const std::unique_ptr<QPointingDevice> device(QTest::createTouchDevice());
-    const QPoint at(200, 300);
     QTest::touchEvent(&form, device.get()).press(0, at, &form);
     QTRY_VERIFY(form.contextMenu()->isVisible());
     QTest::touchEvent(&form, device.get()).release(0, at, &form);
     QVERIFY((form.contextMenu()->pos() - form.mapToGlobal(at)).manhattanLength() <= 2);
+    QVERIFY(form.contextMenu()->isVisible());
     form.contextMenu()->close();
+    // Opening the menu pressed nothing, and no key is left shown pressed.
+    QCOMPARE(seen(form), before);
+    for (QPushButton* key : form.findChildren<QPushButton*>())
+        QVERIFY2(!key->isDown(), qPrintable(key->objectName()));
+
+    // A tap afterwards presses its key once, as always.
+    const QPoint five = keyOf(form, equation::Key::Digit5)->geometry().center();
+    QTest::touchEvent(&form, device.get()).press(0, five, &form);
+    QTest::touchEvent(&form, device.get()).release(0, five, &form);
+    desktop::MainWindow clicked;
+    click(clicked, "ｙ= ２ 分の ５");
+    QTRY_COMPARE(seen(form), seen(clicked));
 }
 
 // F11 fills the 1920 × 1080 screen: the whole window scaled by 1080 / 485
@@ -923,6 +948,7 @@ void TestClassroom::fullScreenView()
 
         // So does the menu, for a finger on a whiteboard.
         const int item = menuTextHeight(form);
+        QVERIFY(menuAction(form, "fullscreen")->isChecked());
         QVERIFY2(std::abs(item - smallItem * scale) <= 3,
                  qPrintable(QString("menu text %1 px high, %2 at 735 × 485").arg(item).arg(smallItem)));
 
