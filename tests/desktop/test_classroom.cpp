@@ -38,17 +38,6 @@ using namespace testing;
 
 namespace {
 
-QPushButton* keyOf(const desktop::MainWindow& form, equation::Key key)
-{
-    return form.findChild<QPushButton*>(controlName(key));
-}
-
-void click(desktop::MainWindow& form, const QString& sequence)
-{
-    for (auto key : keys(sequence))
-        QTest::mouseClick(keyOf(form, key), Qt::LeftButton);
-}
-
 // What a key can change: the cells, the status line, the picture, and
 // what a screen reader was told.
 struct Seen {

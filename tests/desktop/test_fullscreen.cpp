@@ -90,25 +90,6 @@ QString firstDifference(const QImage& shown, const QImage& picture, const QList<
     return {};
 }
 
-QSize windowSize(const XSession& x)
-{
-    QSize size;
-    for (const QString& line : x.run("xdotool", {"getwindowgeometry", "--shell", x.window()}).split('\n')) {
-        if (line.startsWith("WIDTH="))
-            size.setWidth(line.mid(6).toInt());
-        else if (line.startsWith("HEIGHT="))
-            size.setHeight(line.mid(7).toInt());
-    }
-    return size;
-}
-
-// The program's answer to a change of view: the X server has the window
-// at the size.
-bool waitForSize(const XSession& x, QSize size)
-{
-    return QTest::qWaitFor([&] { return windowSize(x) == size; }, 10000);
-}
-
 // The arguments the desktop entry's action starts the program with.
 QStringList desktopActionArguments(const QString& action)
 {

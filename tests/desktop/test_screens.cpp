@@ -38,26 +38,6 @@ void click(const XSession& x, const QString& sequence, double scale = 1)
         x.click(keyCentre(key) * scale);
 }
 
-QSize windowSize(const XSession& x)
-{
-    const QString shell = x.run("xdotool", {"getwindowgeometry", "--shell", x.window()});
-    QSize size;
-    for (const QString& line : shell.split('\n')) {
-        if (line.startsWith("WIDTH="))
-            size.setWidth(line.mid(6).toInt());
-        else if (line.startsWith("HEIGHT="))
-            size.setHeight(line.mid(7).toInt());
-    }
-    return size;
-}
-
-// Waits until the X server has the window at a size: the program's answer
-// to a change of screen.
-bool waitForSize(const XSession& x, QSize size)
-{
-    return QTest::qWaitFor([&] { return windowSize(x) == size; }, 10000);
-}
-
 // The sizes the window tells the window manager it must have.
 QString sizeHints(const XSession& x)
 {

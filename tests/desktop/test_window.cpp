@@ -26,17 +26,6 @@ using namespace testing;
 
 namespace {
 
-QPushButton* keyOf(const desktop::MainWindow& form, equation::Key key)
-{
-    return form.findChild<QPushButton*>(controlName(key));
-}
-
-void click(desktop::MainWindow& form, const QString& sequence)
-{
-    for (auto key : keys(sequence))
-        QTest::mouseClick(keyOf(form, key), Qt::LeftButton);
-}
-
 QString labelText(const desktop::MainWindow& form, const char* name)
 {
     return form.findChild<QLabel*>(name)->text();

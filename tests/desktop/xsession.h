@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTest>
@@ -168,5 +169,25 @@ private:
     QString display_;
     QString window_;
 };
+
+// The window's size as the X server has it.
+inline QSize windowSize(const XSession& x)
+{
+    QSize size;
+    for (const QString& line : x.run("xdotool", {"getwindowgeometry", "--shell", x.window()}).split('\n')) {
+        if (line.startsWith("WIDTH="))
+            size.setWidth(line.mid(6).toInt());
+        else if (line.startsWith("HEIGHT="))
+            size.setHeight(line.mid(7).toInt());
+    }
+    return size;
+}
+
+// Waits until the X server has the window at a size: the program's answer
+// to a change of screen or of view.
+inline bool waitForSize(const XSession& x, QSize size)
+{
+    return QTest::qWaitFor([&] { return windowSize(x) == size; }, 10000);
+}
 
 }  // namespace testing
