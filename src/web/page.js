@@ -44,10 +44,11 @@
     return UTF8ToString(pointer);
   }
 
-  function element(tag, spec, parent) {
+  // One control of the core's table as an element, its id the control's name.
+  function element(tag, control, parent) {
     var e = document.createElement(tag);
-    e.id = spec.name;
-    if (spec.text) e.textContent = spec.text;
+    e.id = control.name;
+    if (control.text) e.textContent = control.text;
     parent.appendChild(e);
     return e;
   }
