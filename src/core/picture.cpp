@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace plot {
 
@@ -72,10 +73,23 @@ Span spanAt(float units, int logicalWidth, double ratio)
     return {first, width};
 }
 
-Raster::Raster(double ratio)
-    : ratio_(saneRatio(ratio)), side_(sideAt(ratio_)), pixels_(static_cast<std::size_t>(side_) * side_)
+Raster::Raster(double ratio) : ratio_(saneRatio(ratio)), side_(sideAt(ratio_)), pixels_(new std::uint32_t[count()])
 {
     fill(background);
+}
+
+Raster::Raster(const Raster& other)
+    : ratio_(other.ratio_), side_(other.side_), pixels_(new std::uint32_t[other.count()]),
+      generation_(other.generation_)
+{
+    std::memcpy(pixels_.get(), other.pixels_.get(), bytes());
+}
+
+Raster& Raster::operator=(const Raster& other)
+{
+    if (this != &other)
+        *this = Raster(other);
+    return *this;
 }
 
 // Whole pixels are written as one word: R, G, B, A in memory order on the
@@ -98,8 +112,17 @@ void Raster::touch()
 void Raster::fill(Rgb color)
 {
     touch();
-    for (int y = 0; y < side_; ++y)
-        fillSpan(y, 0, side_, color);
+    fillSpan(0, 0, side_, color);
+    // The other rows copied from those already filled, twice as many each
+    // time: a few block copies instead of a store per pixel, which matters
+    // most for the first picture of a page, drawn before the WebAssembly's
+    // optimised code exists.
+    const std::size_t total = count();
+    for (std::size_t done = static_cast<std::size_t>(side_); done < total;) {
+        const std::size_t copied = std::min(done, total - done);
+        std::memcpy(pixels_.get() + done, pixels_.get(), copied * sizeof pixels_[0]);
+        done += copied;
+    }
 }
 
 void Raster::fillSpan(int y, int x0, int x1, Rgb color)
@@ -109,7 +132,7 @@ void Raster::fillSpan(int y, int x0, int x1, Rgb color)
     if (y < 0 || y >= side_ || x0 >= x1)
         return;
     const std::uint32_t packed = 0xff000000u | (color & 0xff) << 16 | (color & 0xff00) | (color >> 16 & 0xff);
-    const auto row = pixels_.begin() + static_cast<std::ptrdiff_t>(y) * side_;
+    std::uint32_t* row = pixels_.get() + static_cast<std::size_t>(y) * side_;
     std::fill(row + x0, row + x1, packed);
 }
 

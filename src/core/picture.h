@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -48,11 +49,15 @@ struct PixelRect {
 class Raster {
 public:
     explicit Raster(double ratio = 1.0);
+    Raster(const Raster& other);
+    Raster& operator=(const Raster& other);
+    Raster(Raster&&) noexcept = default;
+    Raster& operator=(Raster&&) noexcept = default;
 
     double ratio() const { return ratio_; }
     int side() const { return side_; }  // pixels across and down
-    const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(pixels_.data()); }
-    std::size_t bytes() const { return pixels_.size() * 4; }
+    const std::uint8_t* data() const { return reinterpret_cast<const std::uint8_t*>(pixels_.get()); }
+    std::size_t bytes() const { return count() * 4; }
 
     Rgb pixel(int x, int y) const;
     void fill(Rgb color);
@@ -65,12 +70,15 @@ public:
     std::uint64_t generation() const { return generation_; }
 
 private:
+    std::size_t count() const { return static_cast<std::size_t>(side_) * side_; }
     void fillSpan(int y, int x0, int x1, Rgb color);
     void touch();
 
     double ratio_;
     int side_;
-    std::vector<std::uint32_t> pixels_;  // R, G, B, A in memory order
+    // R, G, B, A in memory order; not cleared when made, as fill() writes
+    // every pixel at once.
+    std::unique_ptr<std::uint32_t[]> pixels_;
     std::uint64_t generation_ = 0;
 };
 

@@ -6,14 +6,17 @@ velmora.wasm, the web app manifest, icons and the service worker, whose cache
 is named for the version and a digest of every other file.
 
 velmora.html: the same page in one file that works from file:// — the
-WebAssembly inlined as base64 and handed to the loader, classic scripts
+WebAssembly inlined as base64 and compiled from there, classic scripts
 only, icons as data: URLs, no manifest and no service worker.
 
-The title and colours come from the core's control table (layout.json,
-written by the core itself).
+The title, the colours and the window's controls come from the core's
+control table (layout.json, written by the core itself): the window is in
+the page as it arrives, so the browser lays it out and finds its fonts while
+the WebAssembly is still loading, and shows it with the first picture.
 """
 import argparse
 import base64
+import html
 import hashlib
 import json
 import os
@@ -33,6 +36,62 @@ def write(path, data):
     os.replace(tmp, path)
 
 
+def attributes(pairs):
+    return "".join(' %s="%s"' % (name, html.escape(str(value))) for name, value in pairs if value is not None)
+
+
+def placed(rect, points=None):
+    """A control's place and font size at scale 1, which the page's style
+    multiplies by the window's scale (--s)."""
+    style = "--l:%g;--t:%g;--w:%g;--h:%g" % (rect["left"], rect["top"], rect["width"], rect["height"])
+    return style + (";--pt:%g" % points if points else "")
+
+
+def darker(colour, factor):
+    """A colour "#rrggbb" with every channel times a factor: the keys'
+    outline is the window colour darkened, as the desktop's push buttons
+    draw it."""
+    value = int(colour[1:], 16)
+    return "#" + "".join("%02x" % int(((value >> shift) & 255) * factor + 0.5) for shift in (16, 8, 0))
+
+
+def window(layout):
+    """Form1 and everything in it, in the table's stacking order (bottom
+    first), then the line read by screen readers."""
+    plot = next(c for c in layout["controls"] if c["kind"] == "plot")
+    axis_font = layout["axisFont"]
+    out = ['<div id="Form1" style="visibility: hidden">']
+    for c in layout["controls"]:
+        if c["kind"] == "plot":
+            # The picture, and the lines' equations above it and under the
+            # axis labels (placed by the page, on whole device pixels).
+            out.append('<canvas id="%s" tabindex="1" role="img" aria-label="座標平面"></canvas>' % c["name"])
+            out.append('<div id="lineLabels" class="%s" aria-hidden="true"></div>' % axis_font)
+            continue
+        if c["kind"] == "label":
+            cell = c["look"] in ("cell", "cellLeft")
+            tag, pairs = "div", [("id", c["name"]), ("class", "at %s %s" % (c["look"], c["font"])),
+                                 ("role", "img" if c["look"] == "panel" else None),
+                                 ("aria-hidden", "true" if cell else None)]
+        else:
+            tag, pairs = "button", [("id", c["name"]), ("type", "button"), ("class", "at key %s" % c["font"]),
+                                    ("tabindex", c["key"] + 1), ("aria-label", c["spoken"])]
+        pairs.append(("style", placed(c, c["points"])))
+        out.append("<%s%s>%s</%s>" % (tag, attributes(pairs), html.escape(c["text"]), tag))
+    # The axis labels lie on the plot area, above its picture.
+    for a in layout["axisLabels"]:
+        rect = dict(a, left=plot["left"] + a["left"], top=plot["top"] + a["top"])
+        pairs = [("id", a["name"]), ("class", "at axis " + axis_font), ("style", placed(rect, layout["axisPoints"]))]
+        out.append("<div%s>%s</div>" % (attributes(pairs), html.escape(a["text"])))
+    # A failure to copy or save, in one line over the foot of the plot area.
+    notice = {"left": plot["left"] + 24, "top": plot["top"] + plot["height"] - 48, "width": plot["width"] - 48,
+              "height": 32}
+    out.append('<div id="notice" class="at uiGothic" role="alert" style="%s" hidden></div>' % placed(notice, 12))
+    out.append("</div>")
+    out.append('<div id="announcer" aria-live="polite"></div>')
+    return "\n".join(out) + "\n"
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--source", required=True, help="src/web")
@@ -46,18 +105,27 @@ def main():
 
     layout = json.loads(read(args.layout))
     title = layout["title"]
-    window = layout["colours"]["window"]
+    background = layout["colours"]["window"]
     # The product name is what the title holds in its corner brackets.
     match = re.search("「(.+?)」", title)
     short = match.group(1) if match else title
 
     def page(text):
-        return text.replace("@TITLE@", title).replace("@WINDOW_COLOUR@", window)
+        for name, value in (("@TITLE@", html.escape(title)), ("@WINDOW@", window(layout)),
+                            ("@WIDTH@", str(layout["width"])), ("@HEIGHT@", str(layout["height"])),
+                            ("@AXIS_POINTS@", "%g" % layout["axisPoints"])):
+            text = text.replace(name, value)
+        colours = dict(layout["colours"], key_border=darker(layout["colours"]["window"], 100 / 140))
+        for name, value in colours.items():
+            text = text.replace("@%s_COLOUR@" % name.upper(), value)
+        if "@" in text.replace("@media", ""):
+            raise SystemExit("pack.py: the page holds a placeholder it has no value for")
+        return text
 
     # The icons from the one drawing; iOS shows no transparency, so the touch
     # icon stands on the window colour.
     for name, size, background in (("icon-192.png", 192, None), ("icon-512.png", 512, None),
-                                   ("apple-touch-icon.png", 180, window)):
+                                   ("apple-touch-icon.png", 180, background)):
         command = [args.rsvg, "-w", str(size), "-h", str(size), "-o", os.path.join(args.site, name)]
         if background:
             command += ["-b", background]
@@ -74,8 +142,8 @@ def main():
         "scope": "./",
         "display": "standalone",
         "orientation": "any",
-        "background_color": window,
-        "theme_color": window,
+        "background_color": background,
+        "theme_color": background,
         "icons": [
             {"src": "icon-192.png", "sizes": "192x192", "type": "image/png", "purpose": "any"},
             {"src": "icon-512.png", "sizes": "512x512", "type": "image/png", "purpose": "any"},
@@ -101,21 +169,27 @@ def main():
     if "</script" in script.lower():
         raise SystemExit("pack.py: the script holds '</script', it cannot be inlined")
     single = page(template)
-    single = single.replace('<link rel="preload" href="velmora.wasm" as="fetch" type="application/wasm" crossorigin>\n', "")
     single = single.replace('<link rel="manifest" href="manifest.webmanifest">\n', "")
     single = single.replace('<link rel="icon" type="image/png" sizes="192x192" href="icon-192.png">',
                             '<link rel="icon" type="image/svg+xml" href="data:image/svg+xml;base64,%s">' % svg)
     single = single.replace('<link rel="apple-touch-icon" href="apple-touch-icon.png">',
                             '<link rel="apple-touch-icon" href="data:image/png;base64,%s">' % touch)
+    # The WebAssembly from the page itself: the same compiling code, handed
+    # the bytes as if they had been fetched.
+    fetched = "fetch('velmora.wasm', { credentials: 'same-origin' })"
+    if single.count(fetched) != 1:
+        raise SystemExit("pack.py: no fetch of the WebAssembly to replace")
+    single = single.replace(fetched, "Promise.resolve(new Response((function (s) { "
+                                     "var b = new Uint8Array(s.length); "
+                                     "for (var i = 0; i < s.length; ++i) b[i] = s.charCodeAt(i); "
+                                     "return b; })(atob('%s')), "
+                                     "{ headers: { 'Content-Type': 'application/wasm' } }))" % wasm)
     for reference in ("velmora.wasm", "manifest.webmanifest", "icon-192.png", "apple-touch-icon.png"):
         if reference in single:
             raise SystemExit("pack.py: the single file still refers to " + reference)
-    loader = ("<script>var Module={wasmBinary:(function(t){var s=atob(t),b=new Uint8Array(s.length);"
-              "for(var i=0;i<s.length;i++)b[i]=s.charCodeAt(i);return b})(\"%s\")};</script>\n"
-              "<script>%s</script>" % (wasm, script))
     if single.count('<script src="velmora.js"></script>') != 1:
         raise SystemExit("pack.py: no script tag to inline the script into")
-    single = single.replace('<script src="velmora.js"></script>', loader)
+    single = single.replace('<script src="velmora.js"></script>', "<script>%s</script>" % script)
     write(args.single, single)
 
 

@@ -1,30 +1,19 @@
-// The page: builds the window from the core's control table, hands every
+// The page: finds the window the control table put in it, hands every
 // click to the core and shows what it says changed. Appended to the core's
 // loader, so the core's functions (_velmora_*) and its memory (HEAPU8,
 // HEAP32) are in scope.
 (function () {
   'use strict';
 
-  // The nearest Japanese Gothic of each platform, in the order Windows,
-  // iPadOS and macOS, Linux (the fonts the desktop edition uses), ChromeOS.
-  var fontLists = {
-    uiGothic: '"MS UI Gothic", "Yu Gothic UI", "Meiryo UI", "Hiragino Sans", "Hiragino Kaku Gothic ProN", ' +
-      '"IPAPGothic", "Noto Sans CJK JP", "Noto Sans JP", sans-serif',
-    gothic: '"MS Gothic", "ＭＳ ゴシック", "Osaka-Mono", "Hiragino Sans", "IPAGothic", "Noto Sans Mono CJK JP", ' +
-      '"Noto Sans CJK JP", "Noto Sans JP", monospace',
-    default: 'system-ui, sans-serif'
-  };
-
   var layout;          // the core's table, pixels at scale 1
   var form;            // Form1: the client area
   var canvas, context; // Picture1
-  var placed = [];     // [element, rectangle, points]
   var cells = [];      // Label1..Label6
   var panel, status;   // Label7, Label11
   var image = null;    // the core's pixels as ImageData, over the core's memory
   var shown = '';      // the state last shown, to touch the page only on change
   var plot;            // Picture1's place in the table
-  var scale = 0, ratio = 0;
+  var scale = 1, ratio = 0;  // the style's --s to begin with
   var buttons = [];    // Command1..Command15 by key number
   var held = {};       // keyboard keys held down: code -> the button shown pressed
   var announcer;       // the live region a screen reader reads after グラフ and 消す
@@ -44,109 +33,31 @@
     return UTF8ToString(pointer);
   }
 
-  // One control of the core's table as an element, its id the control's name.
-  function element(tag, control, parent) {
-    var e = document.createElement(tag);
-    e.id = control.name;
-    if (control.text) e.textContent = control.text;
-    parent.appendChild(e);
-    return e;
+  function byId(id) {
+    return document.getElementById(id);
   }
 
-  // A colour "#rrggbb" with every channel times a factor: the keys' outline
-  // is the window colour darkened, as the desktop's push buttons draw it.
-  function shade(colour, factor) {
-    var value = parseInt(colour.slice(1), 16), out = '#';
-    for (var shift = 16; shift >= 0; shift -= 8) {
-      out += ('0' + Math.round(((value >> shift) & 255) * factor).toString(16)).slice(-2);
-    }
-    return out;
-  }
-
-  function fontOf(name) {
-    return fontLists[name] || fontLists.default;
-  }
-
-  function build() {
+  // The window is in the page already, laid out from the same table; the
+  // page gives its controls their behaviour.
+  function bind() {
     layout = JSON.parse(utf8(_velmora_layout()));
-    document.title = layout.title;
-    var root = document.documentElement.style;
-    root.setProperty('--window', layout.colours.window);
-    root.setProperty('--panel', layout.colours.panel);
-    root.setProperty('--text', layout.colours.text);
-    root.setProperty('--plot', layout.colours.plot);
-    root.setProperty('--key-border', shade(layout.colours.window, 100 / 140));
-
-    form = document.createElement('div');
-    form.id = 'Form1';
-    document.body.appendChild(form);
-
+    form = byId('Form1');
     layout.controls.forEach(function (c) {
-      var e;
       if (c.kind === 'plot') {
-        e = canvas = element('canvas', c, form);
-        canvas.tabIndex = 1;
-        canvas.setAttribute('role', 'img');
-        canvas.setAttribute('aria-label', '座標平面');
-        context = canvas.getContext('2d', { alpha: false });
         plot = c;
-      } else if (c.kind === 'label') {
-        e = element('div', c, form);
-        e.className = c.look;
-      } else {
-        e = element('button', c, form);
-        e.type = 'button';
-        e.className = 'key';
-        e.tabIndex = c.key + 1;
-        e.setAttribute('aria-label', c.spoken);
-        e.addEventListener('click', press.bind(null, c.key));
-        buttons[c.key] = e;
-      }
-      e.style.fontFamily = fontOf(c.font);
-      if (c.kind !== 'plot') placed.push([e, c, c.points]);
-      if (c.kind === 'plot') {
-        // The lines' equations, above the picture and under the axis labels.
-        lineLabels = document.createElement('div');
-        lineLabels.id = 'lineLabels';
-        lineLabels.setAttribute('aria-hidden', 'true');
-        lineLabels.style.fontFamily = fontOf(layout.axisFont);
-        form.appendChild(lineLabels);
+        canvas = byId(c.name);
+        context = canvas.getContext('2d', { alpha: false });
+      } else if (c.kind === 'key') {
+        buttons[c.key] = byId(c.name);
+        buttons[c.key].addEventListener('click', press.bind(null, c.key));
       }
     });
-    // The axis labels lie on the plot area, above its picture.
-    layout.axisLabels.forEach(function (a) {
-      var e = element('div', a, form);
-      e.className = 'axis';
-      e.style.fontFamily = fontOf(layout.axisFont);
-      placed.push([e, {
-        left: plot.left + a.left, top: plot.top + a.top, width: a.width, height: a.height
-      }, layout.axisPoints]);
-    });
-    // A screen reader reads the equation from the panel as one phrase, not
-    // cell by cell.
-    for (var i = 1; i <= 6; ++i) {
-      cells.push(document.getElementById('Label' + i));
-      cells[i - 1].setAttribute('aria-hidden', 'true');
-    }
-    panel = document.getElementById('Label7');
-    panel.setAttribute('role', 'img');
-    status = document.getElementById('Label11');
-
-    // A failure to copy or save, in one line over the foot of the plot area.
-    notice = document.createElement('div');
-    notice.id = 'notice';
-    notice.setAttribute('role', 'alert');
-    notice.hidden = true;
-    notice.style.fontFamily = fontOf('uiGothic');
-    form.appendChild(notice);
-    placed.push([notice, { left: plot.left + 24, top: plot.top + plot.height - 48, width: plot.width - 48, height: 32 },
-      12]);
-
-    announcer = document.createElement('div');
-    announcer.id = 'announcer';
-    announcer.setAttribute('aria-live', 'polite');
-    document.body.appendChild(announcer);
-
+    for (var i = 1; i <= 6; ++i) cells.push(byId('Label' + i));
+    panel = byId('Label7');
+    status = byId('Label11');
+    lineLabels = byId('lineLabels');
+    notice = byId('notice');
+    announcer = byId('announcer');
     buildMenu();
   }
 
@@ -172,18 +83,7 @@
 
     form.style.left = px(snap((width - layout.width * s) / 2));
     form.style.top = px(snap((height - layout.height * s) / 2));
-    form.style.width = px(layout.width * s);
-    form.style.height = px(layout.height * s);
-    if (s !== scale) {
-      placed.forEach(function (p) {
-        var e = p[0], r = p[1], style = e.style;
-        style.left = px(r.left * s);
-        style.top = px(r.top * s);
-        style.width = px(r.width * s);
-        style.height = px(r.height * s);
-        if (p[2]) style.fontSize = p[2] * s + 'pt';
-      });
-    }
+    if (s !== scale) form.style.setProperty('--s', String(s));
     scale = s;
 
     canvas.style.left = px(snap(plot.left * s));
@@ -199,7 +99,6 @@
     layer.left = canvas.style.left;
     layer.top = canvas.style.top;
     layer.width = layer.height = canvas.style.width;
-    layer.fontSize = layout.axisPoints * s + 'pt';
     placeLabels();
   }
 
@@ -327,7 +226,7 @@
     var texts = Array.prototype.slice.call(form.querySelectorAll('.axis'));
     if (labelsOn) texts = texts.concat(Array.prototype.slice.call(lineLabels.children));
     var size = layout.axisPoints * 4 / 3 * dpr;
-    g.font = size + 'px ' + fontOf(layout.axisFont);
+    g.font = size + 'px ' + getComputedStyle(lineLabels).fontFamily;
     g.textBaseline = 'alphabetic';
     texts.forEach(function (e) {
       var range = document.createRange();
@@ -516,7 +415,7 @@
     menu.id = 'menu';
     menu.setAttribute('role', 'menu');
     menu.hidden = true;
-    menu.style.fontFamily = fontOf('uiGothic');
+    menu.className = 'uiGothic';
     MENU.forEach(function (m) {
       var item = document.createElement('button');
       item.type = 'button';
@@ -677,30 +576,36 @@
   }
 
   function start() {
-    // Measured before the window exists, so that nothing forces a layout
-    // before the first frame; the picture is drawn once, at the ratio it is
-    // shown at.
+    // The first picture is drawn once, at the ratio it is shown at, and the
+    // window shows with it, in one frame.
     var size = viewport();
-    build();
+    bind();
     ratio = scaleFor(size) * (window.devicePixelRatio || 1);
     _velmora_start(ratio);
     repaint();
     fit(size);
     show();
-    if (labelsRemembered()) setLabels(true, false);
+    form.style.visibility = '';
     window.addEventListener('resize', refit);
     listen();
     watchRatio();
-    window.velmoraReady = true;
-    document.documentElement.dataset.ready = 'true';
-    requestAnimationFrame(function () { setTimeout(keepOffline); });
+    requestAnimationFrame(function () { setTimeout(settle); });
   }
 
-  // Offline use: the site's service worker, over http(s) only, once the
-  // window is on screen; the single file carries the WebAssembly itself and
-  // registers none.
+  // Once the window is on screen: what the device remembers (reading it
+  // may wait on the disk) and offline use; then the page says it is ready.
+  function settle() {
+    if (labelsRemembered()) setLabels(true, false);
+    window.velmoraReady = true;
+    document.documentElement.dataset.ready = 'true';
+    keepOffline();
+  }
+
+  // Offline use: the site's service worker, over http(s) only; the single
+  // file carries the WebAssembly itself and registers none.
   function keepOffline() {
-    if (!Module.wasmBinary && /^https?:$/.test(location.protocol) && 'serviceWorker' in navigator) {
+    var site = document.querySelector('link[rel=manifest]');
+    if (site && /^https?:$/.test(location.protocol) && 'serviceWorker' in navigator) {
       navigator.serviceWorker.register('sw.js').catch(function () {});
     }
   }
