@@ -3,11 +3,12 @@
 
 - page weight: bytes and gzip of the site (what a first visit loads, and the
   whole folder the service worker keeps) and of the single file;
-- navigation to the first painted canvas in headless Chromium, each load in
-  a fresh browser context (a first visit: no cache, no service worker), as
-  the median of per-round ratios against the floor page (floor.html: the
-  same window drawn by a few lines of plain JavaScript, no WebAssembly),
-  loaded one after the other in every round, in alternating order;
+- navigation to the window on screen with its picture in headless Chromium,
+  each load in a fresh browser context (a first visit: no cache, no service
+  worker), as the median of per-round ratios against the floor page
+  (floor.html: the same window drawn by a few lines of plain JavaScript, no
+  WebAssembly), loaded one after the other in every round, in alternating
+  order; and, beside it, navigation to the core's own picture on the canvas;
 - click to updated canvas inside the page, per key, at ratio 1 and 2.
 """
 import gzip
@@ -61,47 +62,73 @@ def weight(web):
           % (raw, packed, SINGLE_TARGET, verdict(raw <= SINGLE_TARGET)))
 
 
-# The browser's own time of the first contentful paint: the canvas, keys and
-# panel appear in one frame on both pages.
-FIRST_PAINT_JS = """new Promise(function (resolve) {
-    function found(list) {
-        var e = list.filter(function (e) { return e.name === 'first-contentful-paint'; })[0];
-        if (e) resolve(e.startTime);
-        return !!e;
+# When the window is first on screen, picture and all: the browser's own
+# first contentful paint (on both pages the canvas, keys and panel appear in
+# one frame). And, beside it, when the canvas first shows a picture put there
+# by putImageData (the page's core) or, on the floor page, drawn by fillRect:
+# the frame after that drawing, timed the same way on both pages.
+CANVAS_WATCH_JS = """(function () {
+    function watch(name) {
+        var drawing = CanvasRenderingContext2D.prototype[name];
+        CanvasRenderingContext2D.prototype[name] = function () {
+            if (!window.benchCanvasDrawn) {
+                window.benchCanvasDrawn = true;
+                requestAnimationFrame(function () { window.benchCanvasShown = performance.now(); });
+            }
+            return drawing.apply(this, arguments);
+        };
     }
-    if (!found(performance.getEntriesByType('paint')))
-        new PerformanceObserver(function (l) { found(l.getEntries()); }).observe({type: 'paint', buffered: true});
+    watch(/floor\\.html$/.test(location.pathname) ? 'fillRect' : 'putImageData');
+})();"""
+
+FIRST_PAINT_JS = """new Promise(function (resolve) {
+    var paint = null;
+    new PerformanceObserver(function (list) {
+        list.getEntries().forEach(function (e) {
+            if (e.name === 'first-contentful-paint') paint = e.startTime;
+        });
+    }).observe({type: 'paint', buffered: true});
+    (function check() {
+        if (paint !== null && window.benchCanvasShown) resolve({window: paint, canvas: window.benchCanvasShown});
+        else requestAnimationFrame(check);
+    })();
 })"""
 
 
 def first_paint(browser, url):
+    """(window with its picture, canvas drawn by script) in ms after navigation."""
     context = browser.send("Target.createBrowserContext")["browserContextId"]
     try:
         page = browser.new_page(context=context)
+        page.send("Page.addScriptToEvaluateOnNewDocument", {"source": CANVAS_WATCH_JS})
         page.navigate(url)
-        return page.evaluate(FIRST_PAINT_JS)
+        times = page.evaluate(FIRST_PAINT_JS)
+        return times["window"], times["canvas"]
     finally:
         browser.send("Target.disposeBrowserContext", {"browserContextId": context})
 
 
 def first_paints(browser, name, url, floor_url):
-    ratios, ours, floors = [], [], []
+    ratios, canvas_ratios, ours, floors = [], [], [], []
     for round_ in range(ROUNDS + 1):
-        pair = [(url, ours), (floor_url, floors)]
+        pair = [url, floor_url]
         if round_ % 2:
             pair.reverse()
-        times = {}
-        for u, _ in pair:
-            times[u] = first_paint(browser, u)
+        times = {u: first_paint(browser, u) for u in pair}
         if round_ == 0:
             continue  # warm-up: the browser's own first start of a renderer
         ours.append(times[url])
         floors.append(times[floor_url])
-        ratios.append(times[url] / times[floor_url])
+        ratios.append(times[url][0] / times[floor_url][0])
+        canvas_ratios.append(times[url][1] / times[floor_url][1])
     ratio = statistics.median(ratios)
-    print("  %-12s %6.1f ms, floor %6.1f ms (medians); median of per-round ratios %.2f   target <= %.1f: %s"
-          % (name, statistics.median(ours), statistics.median(floors), ratio, FIRST_PAINT_TARGET,
-             verdict(ratio <= FIRST_PAINT_TARGET)))
+    print("  %-12s window on screen         %6.1f ms, floor %6.1f ms (medians); median of per-round ratios %.2f"
+          "   target <= %.1f: %s"
+          % (name, statistics.median(t[0] for t in ours), statistics.median(t[0] for t in floors), ratio,
+             FIRST_PAINT_TARGET, verdict(ratio <= FIRST_PAINT_TARGET)))
+    print("  %-12s the core's own canvas   %6.1f ms, floor %6.1f ms (medians); median of per-round ratios %.2f"
+          % ("", statistics.median(t[1] for t in ours), statistics.median(t[1] for t in floors),
+             statistics.median(canvas_ratios)))
 
 
 # Milliseconds per click, as medians over batches: the click handler runs to
@@ -154,7 +181,7 @@ def main():
         shutil.copy(os.path.join(web, "velmora.html"), folder)
         shutil.copy(os.path.join(HERE, "floor.html"), folder)
         with cdp.SiteServer(site) as server, cdp.Browser() as browser:
-            print("\n== navigation to the first painted canvas, %d rounds, first visits" % ROUNDS)
+            print("\n== navigation to the first painted window and canvas, %d rounds, first visits" % ROUNDS)
             first_paints(browser, "site", server.url + "index.html", server.url + "floor.html")
             first_paints(browser, "single file", "file://" + os.path.join(folder, "velmora.html"),
                          "file://" + os.path.join(folder, "floor.html"))

@@ -1,13 +1,14 @@
 // The browser page's way into the core: a few C functions over one lesson
-// and the control table. The page lays itself out from layout() and, after
-// every click, shows what state() says and puts the picture's pixels on its
-// canvas; it decides nothing itself.
+// and the control table. After every click the page shows what state() says
+// and puts the picture's pixels on its canvas; it decides nothing itself.
+// (The window itself is in the page, written from the table when the page
+// was built.)
 #include "core/controls.h"
 #include "core/keypad.h"
 #include "core/lesson.h"
 #include "core/slope.h"
 #include "core/speech.h"
-#include "core/units.h"
+#include "web/json.h"
 
 #include <emscripten/emscripten.h>
 
@@ -18,88 +19,14 @@
 
 namespace {
 
+using json::colour;
+using json::quote;
+
 std::optional<lesson::Lesson> theLesson;
 std::string reply;      // the text last handed to the page, kept until the next call
 int dirty[4];           // x, y, width, height of the device pixels the last click changed
 std::string announced;  // what a screen reader is told after the last click
 char keyName[64];       // a keyboard key's name, UTF-8, written by the page
-
-// JSON writing, just what the page needs (no printf: it would be a third of
-// the WebAssembly).
-void hexDigits(std::string& out, unsigned value, int digits)
-{
-    for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-        out += "0123456789abcdef"[(value >> shift) & 15];
-}
-
-void quote(std::string& out, const char* text)
-{
-    out += '"';
-    for (const char* c = text; *c; ++c) {
-        const unsigned char byte = static_cast<unsigned char>(*c);
-        if (byte == '"' || byte == '\\') {
-            out += '\\';
-            out += *c;
-        } else if (byte < 0x20) {
-            out += "\\u";
-            hexDigits(out, byte, 4);
-        } else {
-            out += *c;
-        }
-    }
-    out += '"';
-}
-
-void quote(std::string& out, const std::string& text)
-{
-    quote(out, text.c_str());
-}
-
-void colour(std::string& out, plot::Rgb rgb)
-{
-    out += "\"#";
-    hexDigits(out, rgb, 6);
-    out += '"';
-}
-
-// Sizes in points: whole numbers or hundredths (20.25).
-void points(std::string& out, double value)
-{
-    const long hundredths = std::lround(value * 100);
-    out += std::to_string(hundredths / 100);
-    if (hundredths % 100) {
-        out += '.';
-        out += static_cast<char>('0' + hundredths % 100 / 10);
-        if (hundredths % 10)
-            out += static_cast<char>('0' + hundredths % 10);
-    }
-}
-
-void rect(std::string& out, const units::Rect& r)
-{
-    out += "\"left\":" + std::to_string(r.left) + ",\"top\":" + std::to_string(r.top) +
-           ",\"width\":" + std::to_string(r.width) + ",\"height\":" + std::to_string(r.height);
-}
-
-const char* kindName(layout::Kind kind)
-{
-    switch (kind) {
-    case layout::Kind::PlotArea: return "plot";
-    case layout::Kind::Label: return "label";
-    case layout::Kind::Key: return "key";
-    }
-    return "";
-}
-
-const char* fontName(layout::Font font)
-{
-    switch (font) {
-    case layout::Font::UiGothic: return "uiGothic";
-    case layout::Font::Gothic: return "gothic";
-    case layout::Font::Default: return "default";
-    }
-    return "";
-}
 
 const char* cornerName(plot::LabelAnchor::Corner corner)
 {
@@ -113,86 +40,9 @@ const char* cornerName(plot::LabelAnchor::Corner corner)
     return "";
 }
 
-const char* lookName(layout::Look look)
-{
-    switch (look) {
-    case layout::Look::Plot: return "plot";
-    case layout::Look::Panel: return "panel";
-    case layout::Look::Cell: return "cell";
-    case layout::Look::CellLeft: return "cellLeft";
-    case layout::Look::Status: return "status";
-    case layout::Look::Key: return "key";
-    }
-    return "";
-}
-
 }  // namespace
 
 extern "C" {
-
-// The window as the table describes it, in pixels at scale 1: title, client
-// size, palette, every control in stacking order (bottom first), the axis
-// labels. JSON.
-EMSCRIPTEN_KEEPALIVE const char* velmora_layout()
-{
-    std::string& out = reply;
-    out = "{\"title\":";
-    quote(out, layout::title);
-    out += ",\"width\":" + std::to_string(units::pixels(layout::clientWidthTwips));
-    out += ",\"height\":" + std::to_string(units::pixels(layout::clientHeightTwips));
-    out += ",\"colours\":{\"window\":";
-    colour(out, layout::windowColor);
-    out += ",\"panel\":";
-    colour(out, layout::panelColor);
-    out += ",\"text\":";
-    colour(out, layout::textColor);
-    out += ",\"plot\":";
-    colour(out, layout::plotColor);
-    out += "},\"controls\":[";
-    bool first = true;
-    for (const layout::Control& c : layout::controls()) {
-        out += first ? "{" : ",{";
-        first = false;
-        out += "\"name\":";
-        quote(out, c.name);
-        out += ",\"kind\":";
-        quote(out, kindName(c.kind));
-        out += ",\"text\":";
-        quote(out, c.text);
-        out += ',';
-        rect(out, units::pixelRect(c.left, c.top, c.width, c.height));
-        out += ",\"font\":";
-        quote(out, fontName(c.font));
-        out += ",\"points\":";
-        points(out, c.points);
-        out += ",\"look\":";
-        quote(out, lookName(c.look));
-        if (c.kind == layout::Kind::Key) {
-            out += ",\"key\":" + std::to_string(static_cast<int>(c.key)) + ",\"spoken\":";
-            quote(out, c.spoken);
-        }
-        out += '}';
-    }
-    out += "],\"axisLabels\":[";
-    first = true;
-    for (const layout::AxisLabel& a : layout::axisLabels()) {
-        out += first ? "{" : ",{";
-        first = false;
-        out += "\"name\":";
-        quote(out, a.name);
-        out += ",\"text\":";
-        quote(out, a.text);
-        out += ',';
-        rect(out, units::pixelRect(a.left, a.top, a.width, a.height));
-        out += '}';
-    }
-    out += "],\"axisFont\":";
-    quote(out, fontName(layout::axisFont));
-    out += ",\"axisPoints\":";
-    points(out, layout::axisPoints);
-    out += '}';
-    return out.c_str();
-}
 
 // The window's load: the grid, then the keypad's start-up, with the picture
 // at the screen's device pixel ratio.

@@ -1,11 +1,186 @@
-// Prints the page's layout, as the page itself reads it from the core, for
-// the build to take the title and colours of the manifest and the page's
-// head from. Run under node.
+// What the build takes from the core, run under node:
+//   dumplayout           the control table as JSON, from which the build
+//                        writes the page's window, its head, the manifest
+//                        and the touch icon
+//   dumplayout picture   the picture a lesson starts with, at ratio 1, for
+//                        the page to draw before the core runs: a first line
+//                        of JSON (side, background, and the rectangle each
+//                        stroke fills, with its colour), then the core's own
+//                        RGBA rows in hex, which the build checks it against
+#include "core/controls.h"
+#include "core/lesson.h"
+#include "core/units.h"
+#include "web/json.h"
+
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
-extern "C" const char* velmora_layout();
+namespace {
 
-int main()
+using json::colour;
+using json::quote;
+
+// Sizes in points: whole numbers or hundredths (20.25).
+void points(std::string& out, double value)
 {
-    std::puts(velmora_layout());
+    const long hundredths = std::lround(value * 100);
+    out += std::to_string(hundredths / 100);
+    if (hundredths % 100) {
+        out += '.';
+        out += static_cast<char>('0' + hundredths % 100 / 10);
+        if (hundredths % 10)
+            out += static_cast<char>('0' + hundredths % 10);
+    }
+}
+
+void rect(std::string& out, const units::Rect& r)
+{
+    out += "\"left\":" + std::to_string(r.left) + ",\"top\":" + std::to_string(r.top) +
+           ",\"width\":" + std::to_string(r.width) + ",\"height\":" + std::to_string(r.height);
+}
+
+const char* kindName(layout::Kind kind)
+{
+    switch (kind) {
+    case layout::Kind::PlotArea: return "plot";
+    case layout::Kind::Label: return "label";
+    case layout::Kind::Key: return "key";
+    }
+    return "";
+}
+
+const char* fontName(layout::Font font)
+{
+    switch (font) {
+    case layout::Font::UiGothic: return "uiGothic";
+    case layout::Font::Gothic: return "gothic";
+    case layout::Font::Default: return "default";
+    }
+    return "";
+}
+
+const char* lookName(layout::Look look)
+{
+    switch (look) {
+    case layout::Look::Plot: return "plot";
+    case layout::Look::Panel: return "panel";
+    case layout::Look::Cell: return "cell";
+    case layout::Look::CellLeft: return "cellLeft";
+    case layout::Look::Status: return "status";
+    case layout::Look::Key: return "key";
+    }
+    return "";
+}
+
+// The window as the table describes it, in pixels at scale 1: title, client
+// size, palette, every control in stacking order (bottom first), the axis
+// labels. JSON.
+std::string layoutJson()
+{
+    std::string out = "{\"title\":";
+    quote(out, layout::title);
+    out += ",\"width\":" + std::to_string(units::pixels(layout::clientWidthTwips));
+    out += ",\"height\":" + std::to_string(units::pixels(layout::clientHeightTwips));
+    out += ",\"colours\":{\"window\":";
+    colour(out, layout::windowColor);
+    out += ",\"panel\":";
+    colour(out, layout::panelColor);
+    out += ",\"text\":";
+    colour(out, layout::textColor);
+    out += ",\"plot\":";
+    colour(out, layout::plotColor);
+    out += "},\"controls\":[";
+    bool first = true;
+    for (const layout::Control& c : layout::controls()) {
+        out += first ? "{" : ",{";
+        first = false;
+        out += "\"name\":";
+        quote(out, c.name);
+        out += ",\"kind\":";
+        quote(out, kindName(c.kind));
+        out += ",\"text\":";
+        quote(out, c.text);
+        out += ',';
+        rect(out, units::pixelRect(c.left, c.top, c.width, c.height));
+        out += ",\"font\":";
+        quote(out, fontName(c.font));
+        out += ",\"points\":";
+        points(out, c.points);
+        out += ",\"look\":";
+        quote(out, lookName(c.look));
+        if (c.kind == layout::Kind::Key) {
+            out += ",\"key\":" + std::to_string(static_cast<int>(c.key)) + ",\"spoken\":";
+            quote(out, c.spoken);
+        }
+        out += '}';
+    }
+    out += "],\"axisLabels\":[";
+    first = true;
+    for (const layout::AxisLabel& a : layout::axisLabels()) {
+        out += first ? "{" : ",{";
+        first = false;
+        out += "\"name\":";
+        quote(out, a.name);
+        out += ",\"text\":";
+        quote(out, a.text);
+        out += ',';
+        rect(out, units::pixelRect(a.left, a.top, a.width, a.height));
+        out += '}';
+    }
+    out += "],\"axisFont\":";
+    quote(out, fontName(layout::axisFont));
+    out += ",\"axisPoints\":";
+    points(out, layout::axisPoints);
+    out += '}';
+    return out;
+}
+
+int printPicture()
+{
+    const lesson::Lesson lesson(1.0);
+    const plot::Picture& picture = lesson.picture();
+    const plot::Raster& raster = picture.raster();
+    std::string out = "{\"side\":" + std::to_string(raster.side()) + ",\"background\":";
+    colour(out, plot::background);
+    out += ",\"rects\":[";
+    for (const plot::Stroke& stroke : picture.strokes()) {
+        // Only lines along the grid fill the whole rectangle they touch.
+        if (stroke.u1 != stroke.u2 && stroke.v1 != stroke.v2) {
+            std::fprintf(stderr, "dumplayout: the start-up picture holds a sloped line\n");
+            return 1;
+        }
+        plot::Raster scratch(1.0);
+        const plot::PixelRect r = scratch.draw(stroke);
+        out += out.back() == '[' ? "[" : ",[";
+        out += std::to_string(r.x) + ',' + std::to_string(r.y) + ',' + std::to_string(r.width) + ',' +
+               std::to_string(r.height) + ',';
+        colour(out, stroke.color);
+        out += ']';
+    }
+    out += "]}";
+    std::puts(out.c_str());
+    const std::uint8_t* pixels = raster.data();
+    for (int y = 0; y < raster.side(); ++y) {
+        for (int x = 0; x < raster.side() * 4; ++x)
+            std::printf("%02x", pixels[y * raster.side() * 4 + x]);
+        std::putchar('\n');
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::puts(layoutJson().c_str());
+        return 0;
+    }
+    if (std::strcmp(argv[1], "picture") == 0)
+        return printPicture();
+    std::fprintf(stderr, "usage: dumplayout [picture]\n");
+    return 2;
 }

@@ -36,6 +36,24 @@ def write(path, data):
     os.replace(tmp, path)
 
 
+def start_picture(path):
+    """The picture a lesson starts with, from the core (dumplayout picture):
+    its side, background and filled rectangles as JSON for the page to draw
+    before the core runs, once checked to give the core's very pixels."""
+    lines = read(path).split("\n")
+    picture = json.loads(lines[0])
+    side = picture["side"]
+    expected = bytes.fromhex("".join(lines[1:]))
+    drawn = bytearray(bytes.fromhex(picture["background"][1:] + "ff") * (side * side))
+    for x, y, width, height, colour in picture["rects"]:
+        pixel = bytes.fromhex(colour[1:] + "ff")
+        for row in range(y, y + height):
+            drawn[(row * side + x) * 4:(row * side + x + width) * 4] = pixel * width
+    if bytes(drawn) != expected:
+        raise SystemExit("pack.py: the start-up picture's rectangles are not the core's picture")
+    return json.dumps(picture, separators=(",", ":"))
+
+
 def attributes(pairs):
     return "".join(' %s="%s"' % (name, html.escape(str(value))) for name, value in pairs if value is not None)
 
@@ -60,12 +78,15 @@ def window(layout):
     first), then the line read by screen readers."""
     plot = next(c for c in layout["controls"] if c["kind"] == "plot")
     axis_font = layout["axisFont"]
-    out = ['<div id="Form1" style="visibility: hidden">']
+    out = ['<div id="Form1">']
     for c in layout["controls"]:
         if c["kind"] == "plot":
             # The picture, and the lines' equations above it and under the
-            # axis labels (placed by the page, on whole device pixels).
-            out.append('<canvas id="%s" tabindex="1" role="img" aria-label="座標平面"></canvas>' % c["name"])
+            # axis labels (placed by the page).
+            # Placed by the style until the core draws on it, then by the
+            # page, on whole device pixels.
+            out.append('<canvas id="%s" class="at" style="%s" tabindex="1" role="img" aria-label="座標平面">'
+                       '</canvas>' % (c["name"], placed(c)))
             out.append('<div id="lineLabels" class="%s" aria-hidden="true"></div>' % axis_font)
             continue
         if c["kind"] == "label":
@@ -75,7 +96,7 @@ def window(layout):
                                  ("aria-hidden", "true" if cell else None)]
         else:
             tag, pairs = "button", [("id", c["name"]), ("type", "button"), ("class", "at key %s" % c["font"]),
-                                    ("tabindex", c["key"] + 1), ("aria-label", c["spoken"])]
+                                    ("tabindex", c["key"] + 1), ("aria-label", c["spoken"]), ("data-key", c["key"])]
         pairs.append(("style", placed(c, c["points"])))
         out.append("<%s%s>%s</%s>" % (tag, attributes(pairs), html.escape(c["text"]), tag))
     # The axis labels lie on the plot area, above its picture.
@@ -96,6 +117,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--source", required=True, help="src/web")
     ap.add_argument("--layout", required=True, help="layout.json from the core")
+    ap.add_argument("--picture", required=True, help="the start-up picture from the core (dumplayout picture)")
     ap.add_argument("--site", required=True, help="site folder holding velmora.js and velmora.wasm")
     ap.add_argument("--single", required=True, help="the single-file page to write")
     ap.add_argument("--version", required=True)
@@ -104,6 +126,7 @@ def main():
     args = ap.parse_args()
 
     layout = json.loads(read(args.layout))
+    picture = start_picture(args.picture)
     title = layout["title"]
     background = layout["colours"]["window"]
     # The product name is what the title holds in its corner brackets.
@@ -113,7 +136,7 @@ def main():
     def page(text):
         for name, value in (("@TITLE@", html.escape(title)), ("@WINDOW@", window(layout)),
                             ("@WIDTH@", str(layout["width"])), ("@HEIGHT@", str(layout["height"])),
-                            ("@AXIS_POINTS@", "%g" % layout["axisPoints"])):
+                            ("@AXIS_POINTS@", "%g" % layout["axisPoints"]), ("@START_PICTURE@", picture)):
             text = text.replace(name, value)
         colours = dict(layout["colours"], key_border=darker(layout["colours"]["window"], 100 / 140))
         for name, value in colours.items():
@@ -187,9 +210,9 @@ def main():
     for reference in ("velmora.wasm", "manifest.webmanifest", "icon-192.png", "apple-touch-icon.png"):
         if reference in single:
             raise SystemExit("pack.py: the single file still refers to " + reference)
-    if single.count('<script src="velmora.js"></script>') != 1:
+    if single.count('<script defer src="velmora.js"></script>') != 1:
         raise SystemExit("pack.py: no script tag to inline the script into")
-    single = single.replace('<script src="velmora.js"></script>', "<script>%s</script>" % script)
+    single = single.replace('<script defer src="velmora.js"></script>', "<script>%s</script>" % script)
     write(args.single, single)
 
 

@@ -1,19 +1,21 @@
 // The page: finds the window the control table put in it, hands every
 // click to the core and shows what it says changed. Appended to the core's
 // loader, so the core's functions (_velmora_*) and its memory (HEAPU8,
-// HEAP32) are in scope.
+// HEAP32) are in scope once the core runs; until then the page shows the
+// window with the picture a lesson starts with, and keeps the clicks.
 (function () {
   'use strict';
 
-  var layout;          // the core's table, pixels at scale 1
   var form;            // Form1: the client area
   var canvas, context; // Picture1
   var cells = [];      // Label1..Label6
   var panel, status;   // Label7, Label11
   var image = null;    // the core's pixels as ImageData, over the core's memory
   var shown = '';      // the state last shown, to touch the page only on change
-  var plot;            // Picture1's place in the table
-  var scale = 1, ratio = 0;  // the style's --s to begin with
+  var plotLeft, plotTop; // Picture1's place at scale 1
+  var scale = 1, ratio = 0;
+  var started = false; // the core runs and the canvas shows its picture
+  var early = [];      // keys clicked before that, pressed once it does
   var buttons = [];    // Command1..Command15 by key number
   var held = {};       // keyboard keys held down: code -> the button shown pressed
   var announcer;       // the live region a screen reader reads after グラフ and 消す
@@ -37,20 +39,18 @@
     return document.getElementById(id);
   }
 
-  // The window is in the page already, laid out from the same table; the
-  // page gives its controls their behaviour.
+  // The window is in the page already, laid out from the core's table; the
+  // page gives the controls their behaviour while the WebAssembly is still
+  // being compiled.
   function bind() {
-    layout = JSON.parse(utf8(_velmora_layout()));
     form = byId('Form1');
-    layout.controls.forEach(function (c) {
-      if (c.kind === 'plot') {
-        plot = c;
-        canvas = byId(c.name);
-        context = canvas.getContext('2d', { alpha: false });
-      } else if (c.kind === 'key') {
-        buttons[c.key] = byId(c.name);
-        buttons[c.key].addEventListener('click', press.bind(null, c.key));
-      }
+    canvas = byId('Picture1');
+    plotLeft = parseFloat(canvas.style.getPropertyValue('--l'));
+    plotTop = parseFloat(canvas.style.getPropertyValue('--t'));
+    Array.prototype.forEach.call(form.querySelectorAll('.key'), function (button) {
+      var key = Number(button.dataset.key);
+      buttons[key] = button;
+      button.addEventListener('click', press.bind(null, key));
     });
     for (var i = 1; i <= 6; ++i) cells.push(byId('Label' + i));
     panel = byId('Label7');
@@ -61,33 +61,23 @@
     buildMenu();
   }
 
-  // The whole window scaled uniformly to fit the viewport, centred; the
-  // canvas on whole device pixels with a backing store of the plot area's
-  // size in device pixels, drawn by the core at that ratio.
   function viewport() {
     var root = document.documentElement;
     return [root.clientWidth || window.innerWidth, root.clientHeight || window.innerHeight];
   }
 
-  function scaleFor(size) {
-    var s = Math.min(size[0] / layout.width, size[1] / layout.height);
-    return s > 0 ? s : 1;
-  }
-
-  function fit(size) {
-    var width = size[0], height = size[1];
+  // The window at its place and scale (placeWindow(), in the page), and the
+  // canvas on whole device pixels with a backing store of the plot area's
+  // size in device pixels, drawn by the core at that ratio.
+  function fit() {
     var dpr = window.devicePixelRatio || 1;
-    var s = scaleFor(size);
+    var s = scale = placeWindow();
     var snap = function (v) { return Math.round(v * dpr) / dpr; };
     var px = function (v) { return v + 'px'; };
+    if (!started) return;
 
-    form.style.left = px(snap((width - layout.width * s) / 2));
-    form.style.top = px(snap((height - layout.height * s) / 2));
-    if (s !== scale) form.style.setProperty('--s', String(s));
-    scale = s;
-
-    canvas.style.left = px(snap(plot.left * s));
-    canvas.style.top = px(snap(plot.top * s));
+    canvas.style.left = px(snap(plotLeft * s));
+    canvas.style.top = px(snap(plotTop * s));
     if (s * dpr !== ratio) {
       ratio = s * dpr;
       _velmora_set_ratio(ratio);
@@ -135,6 +125,10 @@
   var PICTURE_CHANGED = 1, ANNOUNCED = 2, LABELS_CHANGED = 4;
 
   function press(key) {
+    if (!started) {
+      early.push(key);
+      return;
+    }
     var changed = _velmora_press(key);
     if (changed & PICTURE_CHANGED) {
       var d = _velmora_dirty() >> 2;
@@ -225,7 +219,7 @@
     var box = canvas.getBoundingClientRect(), k = dpr / scale, x0 = box.left, y0 = box.top;
     var texts = Array.prototype.slice.call(form.querySelectorAll('.axis'));
     if (labelsOn) texts = texts.concat(Array.prototype.slice.call(lineLabels.children));
-    var size = layout.axisPoints * 4 / 3 * dpr;
+    var size = parseFloat(getComputedStyle(lineLabels).fontSize) / scale * dpr;
     g.font = size + 'px ' + getComputedStyle(lineLabels).fontFamily;
     g.textBaseline = 'alphabetic';
     texts.forEach(function (e) {
@@ -241,7 +235,7 @@
         g.rect((clip.left - x0) * k, (clip.top - y0) * k, clip.width * k, clip.height * k);
         g.clip();
       }
-      g.fillStyle = e.style.color || layout.colours.text;
+      g.fillStyle = e.style.color || getComputedStyle(form).color;
       g.fillText(e.textContent, (at.left - x0) * k, Math.round((at.top - y0) * k + ascent));
       g.restore();
     });
@@ -572,28 +566,30 @@
 
   function refit() {
     closeMenu();
-    fit(viewport());
+    fit();
   }
 
+  // The core's first picture is drawn once, at the ratio it is shown at,
+  // over the same picture drawn from the page at ratio 1.
   function start() {
-    // The first picture is drawn once, at the ratio it is shown at, and the
-    // window shows with it, in one frame.
-    var size = viewport();
-    bind();
-    ratio = scaleFor(size) * (window.devicePixelRatio || 1);
+    scale = placeWindow();
+    ratio = scale * (window.devicePixelRatio || 1);
     _velmora_start(ratio);
+    context = canvas.getContext('2d', { alpha: false });
     repaint();
-    fit(size);
+    started = true;
+    fit();
     show();
-    form.style.visibility = '';
     window.addEventListener('resize', refit);
     listen();
     watchRatio();
+    early.splice(0).forEach(press);
     requestAnimationFrame(function () { setTimeout(settle); });
   }
 
-  // Once the window is on screen: what the device remembers (reading it
-  // may wait on the disk) and offline use; then the page says it is ready.
+  // Once the core's picture is on screen: what the device remembers
+  // (reading it may wait on the disk) and offline use; then the page says
+  // it is ready.
   function settle() {
     if (labelsRemembered()) setLabels(true, false);
     window.velmoraReady = true;
@@ -610,6 +606,15 @@
     }
   }
 
-  if (runtimeInitialized) start();
-  else Module.onRuntimeInitialized = start;
+  // The core starts once the window's first frame is on its way to the
+  // screen (that frame needs nothing of it), so that the two don't compete.
+  function afterFirstFrame() {
+    requestAnimationFrame(function () {
+      requestAnimationFrame(function () { setTimeout(start); });
+    });
+  }
+
+  bind();
+  if (runtimeInitialized) afterFirstFrame();
+  else Module.onRuntimeInitialized = afterFirstFrame;
 })();

@@ -74,7 +74,8 @@ class TestOffline(PageTest):
             server = cdp.SiteServer(site)
             page = self.open(server.url)
             for url in self.requests(page):
-                self.assertTrue(url.startswith(server.url), "a request to another origin: " + url)
+                # data: URLs are the page's own (the start-up picture).
+                self.assertTrue(url.startswith((server.url, "data:")), "a request to another origin: " + url)
             cache = page.evaluate(CONTROLLED_JS)
             self.assertEqual(len(cache), 1)
             self.assertRegex(cache[0], r"^velmora-%s-[0-9a-f]{12}$" % webtest.options.version.replace(".", r"\."))
@@ -130,7 +131,7 @@ class TestOffline(PageTest):
         self.assertEqual(page.evaluate("document.title"), "「Velmora」　（Quindel）")
         # Classic inline scripts only; icons as data: URLs; no manifest.
         self.assertEqual(page.evaluate("""Array.prototype.map.call(document.scripts, function (s) {
-            return [s.src, s.type]; })"""), [["", ""], ["", ""]])
+            return [s.src, s.type]; })"""), [["", ""], ["", ""], ["", ""]])
         icons = page.evaluate("""Array.prototype.map.call(
             document.querySelectorAll('link[rel~=icon], link[rel=apple-touch-icon], link[rel=manifest]'),
             function (l) { return [l.rel, l.href.slice(0, 5)]; })""")
