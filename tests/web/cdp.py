@@ -226,15 +226,20 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 class SiteServer:
     """Serves a folder on 127.0.0.1 at a free port (or the one given), in a
     thread; stop() ends it.
-    `requests` lists the paths asked for."""
+    `requests` lists the paths asked for. Paths in `hold` are answered only
+    once release() is called (a slow network, for as long as a test likes)."""
 
-    def __init__(self, folder, port=0):
+    def __init__(self, folder, port=0, hold=()):
         server = self
         self.requests = []
+        self.held = set(hold)
+        self.released = threading.Event()
 
         class Handler(_QuietHandler):
             def do_GET(self):
                 server.requests.append(self.path)
+                if self.path in server.held:
+                    server.released.wait(TIMEOUT)
                 super().do_GET()
 
         self.httpd = http.server.ThreadingHTTPServer(
@@ -244,7 +249,11 @@ class SiteServer:
         self.thread = threading.Thread(target=self.httpd.serve_forever, daemon=True)
         self.thread.start()
 
+    def release(self):
+        self.released.set()
+
     def stop(self):
+        self.release()
         self.httpd.shutdown()
         self.httpd.server_close()
 

@@ -1,7 +1,8 @@
-"""The page in a real browser: the window as laid out, the start-up picture,
-the road of one fraction equation clicked key by key, the canvas against the
-desktop's stored picture at ratio 1 and 2, fitting other viewports, a change
-of device pixel ratio, keyboard focus and taps."""
+"""The page in a real browser: the window as laid out, the start-up picture
+(also before the core runs), the road of one fraction equation clicked key
+by key, the canvas against the desktop's stored picture at ratio 1 and 2,
+fitting other viewports, a change of device pixel ratio, keyboard focus and
+taps."""
 import math
 
 import cdp
@@ -75,6 +76,13 @@ PICTURES = [
     "ｙ= ９ χ グラフ 消す",
 ]
 
+# Resolves once the page's first contentful paint is on screen.
+PAINTED_JS = """new Promise(function (resolve) {
+    new PerformanceObserver(function (list) {
+        if (list.getEntries().some(function (e) { return e.name === 'first-contentful-paint'; })) resolve(true);
+    }).observe({type: 'paint', buffered: true});
+})"""
+
 BACKGROUND, BLACK, BLUE, RED = b"\xff\xff\x80", b"\x00\x00\x00", b"\x00\x00\xff", b"\xff\x00\x00"
 WINDOW = b"\x80\xff\x80"
 
@@ -141,6 +149,39 @@ class TestPage(PageTest):
         self.assertEqual(pixel(20, 20), BACKGROUND)   # the plot area
         self.assertEqual(pixel(241, 300), BLACK)      # the y axis
         self.assertCanvasIsDesktopPicture(page, 1, "")
+
+    def test_window_and_start_picture_show_before_the_core_runs(self):
+        # The WebAssembly held back by the server, as by a slow school
+        # network: the window, keys and the core's start-up picture are on
+        # screen regardless, and keys clicked meanwhile are pressed once the
+        # core runs.
+        sequence = "ｙ= ２ χ グラフ"
+        reference = self.open(self.url)
+        self.press(reference, sequence)
+        pressed = self.state(reference)
+        for width, height, ratio in ((735, 485, 1), (1470, 970, 1), (735, 485, 2)):
+            scale = min(width / 735, height / 485)
+            with self.subTest(viewport=(width, height, ratio)), \
+                    cdp.SiteServer(webtest.SITE, hold=["/velmora.wasm"]) as server:
+                page = self.browser.new_page(width, height, ratio)
+                self.pages.append(page)
+                page.send("Page.navigate", {"url": server.url + "index.html"})
+                page.evaluate(PAINTED_JS)
+                self.assertFalse(page.evaluate("!!window.velmoraReady"))
+                form = page.evaluate(RECTS_JS % '["Form1"]')[0]
+                self.assertEqual(form, [(width - 735 * scale) / 2, (height - 485 * scale) / 2,
+                                        735 * scale, 485 * scale])
+                self.assertEqual(page.evaluate("document.getElementById('Command15').textContent"), "グラフ")
+                start = webtest.core_raster(scale * ratio, "")
+                self.assertScreenShowsCanvas(page, ratio, shown=start)
+
+                self.press(page, sequence)
+                self.assertEqual(self.state(page)["status"], "")
+                server.release()
+                page.wait_ready()
+                self.assertEqual(self.state(page), pressed)
+                self.assertCanvasIsDesktopPicture(page, scale * ratio, sequence,
+                                                  webtest.core_raster(scale * ratio, sequence))
 
     def test_road_of_one_fraction_equation_clicked_key_by_key(self):
         page = self.open(self.url)
