@@ -227,15 +227,19 @@ class SiteServer:
     """Serves a folder on 127.0.0.1 at a free port (or the one given), in a
     thread; stop() ends it.
     `requests` lists the paths asked for. Paths in `hold` are answered only
-    once release() is called (a slow network, for as long as a test likes)."""
+    once release() is called (a slow network, for as long as a test likes);
+    `types` maps file extensions to other media types (a server that doesn't
+    know a type)."""
 
-    def __init__(self, folder, port=0, hold=()):
+    def __init__(self, folder, port=0, hold=(), types=None):
         server = self
         self.requests = []
         self.held = set(hold)
         self.released = threading.Event()
 
         class Handler(_QuietHandler):
+            extensions_map = {**_QuietHandler.extensions_map, **(types or {})}
+
             def do_GET(self):
                 server.requests.append(self.path)
                 if self.path in server.held:

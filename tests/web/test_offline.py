@@ -24,6 +24,15 @@ CONTROLLED_JS = """new Promise(function (resolve) {
 
 LABELS_KEY = "velmora.lineLabels"
 
+# Resolves with the text of the one-line notice once it shows.
+NOTICE_JS = """new Promise(function (resolve) {
+    (function check() {
+        var notice = document.getElementById('notice');
+        if (notice && !notice.hidden) resolve(notice.textContent);
+        else requestAnimationFrame(check);
+    })();
+})"""
+
 STORED_JS = """Promise.all([
     document.cookie,
     localStorage.length,
@@ -122,6 +131,35 @@ class TestOffline(PageTest):
                     })();
                 }); })""" % json.dumps(cache[0])), [cache[0][:-12] + "0123456789ab"])
             server.stop()
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
+
+    def test_a_server_without_the_wasm_type_or_losing_a_file(self):
+        folder = tempfile.mkdtemp(prefix="velmora-site-")
+        try:
+            site = os.path.join(folder, "site")
+            shutil.copytree(webtest.SITE, site)
+            # A server that calls the WebAssembly application/octet-stream:
+            # the page compiles it all the same.
+            with cdp.SiteServer(site, types={".wasm": "application/octet-stream"}) as server:
+                page = self.open(server.url)
+                self.press(page, ROAD)
+                self.assertEqual(self.state(page)["status"], ROAD_STATUS)
+                self.assertCanvasIsDesktopPicture(page, 1, ROAD)
+            # A file lost on the way: the window, already on screen, says so
+            # in one line instead of looking as if it worked.
+            for lost in ("velmora.wasm", "velmora.js"):
+                with self.subTest(lost=lost):
+                    os.rename(os.path.join(site, lost), os.path.join(folder, lost))
+                    with cdp.SiteServer(site) as server:
+                        page = self.browser.new_page()
+                        page.send("Page.navigate", {"url": server.url})
+                        page.evaluate(NOTICE_JS)
+                        self.assertEqual(page.evaluate(NOTICE_JS), "読み込めませんでした。再読み込みしてください。")
+                        self.press(page, "ｙ= ２")
+                        self.assertEqual(self.state(page)["status"], "")
+                        self.browser.send("Target.closeTarget", {"targetId": page.target})
+                    os.rename(os.path.join(folder, lost), os.path.join(site, lost))
         finally:
             shutil.rmtree(folder, ignore_errors=True)
 
