@@ -22,7 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
 import cdp  # noqa: E402
 
-ROUNDS = 25
+ROUNDS = 40
 SITE_TARGET_GZIP = 40 * 1024
 SINGLE_TARGET = 120 * 1024
 FIRST_PAINT_TARGET = 1.5

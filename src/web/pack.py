@@ -192,6 +192,7 @@ def main():
     if "</script" in script.lower():
         raise SystemExit("pack.py: the script holds '</script', it cannot be inlined")
     single = page(template)
+    single = single.replace('<link rel="preload" href="velmora.js" as="script">\n', "")
     single = single.replace('<link rel="manifest" href="manifest.webmanifest">\n', "")
     single = single.replace('<link rel="icon" type="image/png" sizes="192x192" href="icon-192.png">',
                             '<link rel="icon" type="image/svg+xml" href="data:image/svg+xml;base64,%s">' % svg)
@@ -210,9 +211,13 @@ def main():
     for reference in ("velmora.wasm", "manifest.webmanifest", "icon-192.png", "apple-touch-icon.png"):
         if reference in single:
             raise SystemExit("pack.py: the single file still refers to " + reference)
-    if single.count('<script defer src="velmora.js"></script>') != 1:
-        raise SystemExit("pack.py: no script tag to inline the script into")
-    single = single.replace('<script defer src="velmora.js"></script>', "<script>%s</script>" % script)
+    # The program from the page too: kept as text until the window's first
+    # frame is out, then run as an inline script.
+    loaded = "program.src = 'velmora.js';"
+    if single.count(loaded) != 1 or single.count("</body>") != 1:
+        raise SystemExit("pack.py: no loading of the script to replace")
+    single = single.replace(loaded, "program.text = document.getElementById('program').textContent;")
+    single = single.replace("</body>", '<script type="text/plain" id="program">%s</script>\n</body>' % script)
     write(args.single, single)
 
 

@@ -606,15 +606,14 @@
     }
   }
 
-  // The core starts once the window's first frame is on its way to the
-  // screen (that frame needs nothing of it), so that the two don't compete.
-  function afterFirstFrame() {
-    requestAnimationFrame(function () {
-      requestAnimationFrame(function () { setTimeout(start); });
-    });
+  // The page runs once the window's first frame is out; the core starts
+  // after one more, so as not to hold that frame up on its way to the
+  // screen.
+  function afterAFrame() {
+    requestAnimationFrame(function () { setTimeout(start); });
   }
 
   bind();
-  if (runtimeInitialized) afterFirstFrame();
-  else Module.onRuntimeInitialized = afterFirstFrame;
+  if (runtimeInitialized) afterAFrame();
+  else Module.onRuntimeInitialized = afterAFrame;
 })();

@@ -167,9 +167,10 @@ class TestOffline(PageTest):
         url = "file://" + os.path.abspath(webtest.SINGLE)
         page = self.open(url)
         self.assertEqual(page.evaluate("document.title"), "「Velmora」　（Quindel）")
-        # Classic inline scripts only; icons as data: URLs; no manifest.
+        # Classic inline scripts only (the program kept as text until the
+        # first frame is out, then run); icons as data: URLs; no manifest.
         self.assertEqual(page.evaluate("""Array.prototype.map.call(document.scripts, function (s) {
-            return [s.src, s.type]; })"""), [["", ""], ["", ""], ["", ""]])
+            return [s.src, s.type]; })"""), [["", ""], ["", ""], ["", ""], ["", "text/plain"], ["", ""]])
         icons = page.evaluate("""Array.prototype.map.call(
             document.querySelectorAll('link[rel~=icon], link[rel=apple-touch-icon], link[rel=manifest]'),
             function (l) { return [l.rel, l.href.slice(0, 5)]; })""")
