@@ -21,7 +21,9 @@ import hashlib
 import json
 import os
 import re
+import struct
 import subprocess
+import zlib
 
 
 def read(path, mode="r"):
@@ -34,6 +36,27 @@ def write(path, data):
     with open(tmp, "wb") as f:
         f.write(data.encode("utf-8") if isinstance(data, str) else data)
     os.replace(tmp, path)
+
+
+def smaller_png(path):
+    """The PNG again with its pixels compressed as hard as zlib can (the
+    renderer's own level leaves a tenth on the table): the same picture,
+    fewer bytes for the pupils' first visit."""
+    data = read(path, "rb")
+    chunks, at = [], 8
+    while at < len(data):
+        length, kind = struct.unpack(">I4s", data[at:at + 8])
+        chunks.append((kind, data[at + 8:at + 8 + length]))
+        at += 12 + length
+    pixels = zlib.decompress(b"".join(body for kind, body in chunks if kind == b"IDAT"))
+    out, written = [data[:8]], False
+    for kind, body in chunks:
+        if kind == b"IDAT":
+            if written:
+                continue  # all of the pixels went into the first
+            body, written = zlib.compress(pixels, 9), True
+        out.append(struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body)))
+    write(path, b"".join(out))
 
 
 def start_picture(path):
@@ -153,6 +176,7 @@ def main():
         if background:
             command += ["-b", background]
         subprocess.run(command + [args.svg], check=True)
+        smaller_png(os.path.join(args.site, name))
 
     template = read(os.path.join(args.source, "index.html"))
     write(os.path.join(args.site, "index.html"), page(template))
