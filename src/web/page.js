@@ -19,7 +19,8 @@
   var buttons = [];    // Command1..Command15 by key number
   var held = {};       // keyboard keys held down: code -> the button shown pressed
   var announcer;       // the live region a screen reader reads after グラフ and 消す
-  var notice;          // one line when copying or saving the graph failed
+  var notice;          // one line when copying or saving the graph failed (or, from the
+                       // loader, when the program could not load)
   var lineLabels;      // the lines' equations over the picture, when asked for
   var labelsOn = false;
   var menu, shade;     // the context menu and what closes it
