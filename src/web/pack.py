@@ -104,10 +104,9 @@ def window(layout):
     out = ['<div id="Form1">']
     for c in layout["controls"]:
         if c["kind"] == "plot":
-            # The picture, and the lines' equations above it and under the
-            # axis labels (placed by the page).
-            # Placed by the style until the core draws on it, then by the
-            # page, on whole device pixels.
+            # The picture, placed by the style until the core draws on it
+            # and then by the page, on whole device pixels; the lines'
+            # equations above it and under the axis labels.
             out.append('<canvas id="%s" class="at" style="%s" tabindex="1" role="img" aria-label="座標平面">'
                        '</canvas>' % (c["name"], placed(c)))
             out.append('<div id="lineLabels" class="%s" aria-hidden="true"></div>' % axis_font)
@@ -170,11 +169,11 @@ def main():
 
     # The icons from the one drawing; iOS shows no transparency, so the touch
     # icon stands on the window colour.
-    for name, size, background in (("icon-192.png", 192, None), ("icon-512.png", 512, None),
-                                   ("apple-touch-icon.png", 180, background)):
+    for name, size, backdrop in (("icon-192.png", 192, None), ("icon-512.png", 512, None),
+                                 ("apple-touch-icon.png", 180, background)):
         command = [args.rsvg, "-w", str(size), "-h", str(size), "-o", os.path.join(args.site, name)]
-        if background:
-            command += ["-b", background]
+        if backdrop:
+            command += ["-b", backdrop]
         subprocess.run(command + [args.svg], check=True)
         smaller_png(os.path.join(args.site, name))
 

@@ -75,7 +75,6 @@
     var s = scale = placeWindow();
     var snap = function (v) { return Math.round(v * dpr) / dpr; };
     var px = function (v) { return v + 'px'; };
-    if (!started) return;
 
     canvas.style.left = px(snap(plotLeft * s));
     canvas.style.top = px(snap(plotTop * s));
