@@ -129,11 +129,6 @@ private:
         for (auto key : keys(sequence))
             x_->click(fullScreenKey(key));
     }
-    void clickWindow(const QString& sequence) const
-    {
-        for (auto key : keys(sequence))
-            x_->click(keyCentre(key));
-    }
     // What the full-screen window shows: its plot area checked against the
     // core's picture at the scale, the margins in the window's colour.
     void checkFullScreen(const QString& sequence);
@@ -183,7 +178,7 @@ void TestFullScreen::f11FillsTheScreenAndEscLeavesIt()
 {
     QVERIFY(start({}));
     const QString road = "ｙ= － ２ 分の ３ χ グラフ ｙ= ４ χ グラフ";
-    clickWindow(road);
+    x_->clickKeys(road);
     const QImage before = x_->settledScreenshot();
     QCOMPARE(before.size(), QSize(735, 485));
     const QRect plot(8, 8, 468, 468), panel(496, 8, 233, 145);

@@ -64,12 +64,6 @@ private slots:
     void closingEndsTheProgram();
 
 private:
-    void click(const QString& sequence)
-    {
-        for (auto key : keys(sequence))
-            x_->click(keyCentre(key));
-    }
-
     std::unique_ptr<XSession> x_;
     QImage startUp_;
     QImage road_;  // after the road of one equation
@@ -142,7 +136,7 @@ void TestRealWindow::startUpShowsGridAndEmptyPanel()
 
 void TestRealWindow::roadOfOneEquation()
 {
-    click("ｙ= － ２ 分の ３ χ グラフ");
+    x_->clickKeys("ｙ= － ２ 分の ３ χ グラフ");
     const QImage shot = x_->settledScreenshot();
 
     // " ｙ = " with its "=", "-", 3 over the bar over 2, and "χ", as a
@@ -184,14 +178,13 @@ void TestRealWindow::sameWindowAsInTheCLocale()
     XSession inC;
     QString why;
     QVERIFY2(inC.start(VELMORA_BINARY, &why, c), qPrintable(why));
-    for (auto key : keys("ｙ= － ２ 分の ３ χ グラフ"))
-        inC.click(keyCentre(key));
+    inC.clickKeys("ｙ= － ２ 分の ３ χ グラフ");
     QCOMPARE(road_, inC.settledScreenshot());
 }
 
 void TestRealWindow::coveringAndUncoveringKeepsThePicture()
 {
-    click("ｙ= ４ χ グラフ");
+    x_->clickKeys("ｙ= ４ χ グラフ");
     const QImage before = x_->settledScreenshot();
     QCOMPARE(rgbAt(before, onGraph(2, 8)), blue);
     auto unchanged = [&](const char* after) {
@@ -223,7 +216,7 @@ void TestRealWindow::coveringAndUncoveringKeepsThePicture()
 
 void TestRealWindow::clearBringsBackTheStartUpPicture()
 {
-    click("消す");
+    x_->clickKeys("消す");
     const QImage shot = x_->settledScreenshot();
     QCOMPARE(shot.copy(plotRect), startUp_.copy(plotRect));
     QCOMPARE(shot.copy(panelRect), startUp_.copy(panelRect));

@@ -224,12 +224,6 @@ private slots:
     void quietForKeysThatDrawNothing();
 
 private:
-    void click(const QString& sequence)
-    {
-        for (auto key : keys(sequence))
-            x_->click(keyCentre(key));
-    }
-
     // The node that holds `sentence` as its name, reached from the
     // application's root.
     QList<Node> holding(const QString& sentence)
@@ -295,10 +289,10 @@ void TestScreenReader::announcement()
     QFETCH(QString, before);
     QFETCH(QString, last);
     QFETCH(QString, said);
-    click(before);
+    x_->clickKeys(before);
     reader_->catchUp(application_);
     reader_->forget();
-    click(last);
+    x_->clickKeys(last);
     QTRY_VERIFY(!reader_->heard().isEmpty());
     reader_->catchUp(application_);
 
@@ -317,7 +311,7 @@ void TestScreenReader::quietForKeysThatDrawNothing()
 {
     QVERIFY(!announcement_.service.isEmpty());
     reader_->forget();
-    click("ｙ= ５ 分の ２ χ");
+    x_->clickKeys("ｙ= ５ 分の ２ χ");
     reader_->catchUp(application_);
     QCOMPARE(reader_->heard().count(announcement_), 0);
     QCOMPARE(reader_->name(announcement_), QString("グラフを消しました。"));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/keypad.h"
+#include "keysequence.h"
 
 #include <QImage>
 #include <QProcess>
@@ -139,6 +140,14 @@ public:
     {
         run("xdotool",
             {"mousemove", "--window", window_, QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    }
+
+    // A sequence of keys by caption ("ｙ= ２ χ グラフ"), each clicked at its
+    // centre in the window at scale 1.
+    void clickKeys(const QString& sequence) const
+    {
+        for (auto key : keys(sequence))
+            click(keyCentre(key));
     }
 
     QImage screenshot() const
