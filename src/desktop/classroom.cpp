@@ -30,11 +30,6 @@ std::optional<equation::Key> keypadKeyOf(const QKeyEvent& event)
     return layout::keyForKeyboard(text.toStdString());
 }
 
-QImage graphImage(QWidget& plotArea)
-{
-    return plotArea.grab().toImage();
-}
-
 QString defaultSavePath(const QDateTime& when)
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);

@@ -1,12 +1,11 @@
 // What the window offers around the keypad, for the classroom: keyboard keys
-// that press the keypad's keys, the graph as an image to copy or save, and
-// announcements for screen readers.
+// that press the keypad's keys, where a saved graph goes, and announcements
+// for screen readers.
 #pragma once
 
 #include "core/keypad.h"
 
 #include <QDateTime>
-#include <QImage>
 #include <QString>
 
 #include <optional>
@@ -19,10 +18,6 @@ namespace desktop {
 // The keypad key a keyboard key presses, from the control table; nothing
 // for keys with a modifier other than Shift or the number pad's.
 std::optional<equation::Key> keypadKeyOf(const QKeyEvent& event);
-
-// The plot area as the class sees it, grid, lines and labels, at the
-// screen's device pixel ratio.
-QImage graphImage(QWidget& plotArea);
 
 // Where "グラフを保存" proposes to save: the Pictures folder, named with the
 // date and time, e.g. "グラフ 2026-12-13 09.41.07.png".

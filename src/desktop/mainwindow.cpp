@@ -353,7 +353,7 @@ QImage MainWindow::graphImage()
     PlotArea area(copy, this);
     area.hide();
     area.setLabelsShown(picture_->labelsShown());
-    return desktop::graphImage(area);
+    return area.grab().toImage();
 }
 
 void MainWindow::copyGraph()
