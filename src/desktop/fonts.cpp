@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QPainter>
 #include <QPainterPath>
-#include <QStyle>
 
 #include <cmath>
 
@@ -71,87 +70,51 @@ QFont font(const QString& family, qreal pointSize)
 
 namespace {
 
-// How far to move ink that spans `from` to `to` so that it keeps a pixel
-// clear of both ends of 0..extent: nothing when it already does; else
-// whole pixels, rounded away from the edge it would cross, or centred when
-// it has too little room for that.
-int moveInside(qreal from, qreal to, int extent)
-{
-    const qreal clear = 1;
-    if (from >= clear && to <= extent - clear)
-        return 0;
-    const qreal room = extent - (to - from);
-    if (room < 2 * clear + 1)
-        return static_cast<int>(std::lround(room / 2 - from));
-    if (to > extent - clear)
-        return static_cast<int>(std::floor(extent - clear - to));
-    return static_cast<int>(std::ceil(clear - from));
-}
-
 // The ink of a text drawn with its baseline's left end at (0, 0): the
 // outlines' bounds, blank glyphs (spaces) left out.
-QRectF inkOf(const QFont& font, const QString& text)
+textfit::Ink inkOf(const QFont& font, const QString& text)
 {
     QPainterPath path;
     path.addText(0, 0, font, text);
-    return path.boundingRect();
+    const QRectF ink = path.boundingRect();
+    return {ink.left(), ink.top(), ink.right(), ink.bottom()};
 }
 
 }  // namespace
 
-FittedLabel::FittedLabel(const QString& text, const QStringList& mayShow, QWidget* parent)
-    : QLabel(text, parent), mayShow_(mayShow)
+FittedLabel::FittedLabel(const QString& text, textfit::Fitting fitting, QWidget* parent)
+    : QLabel(text, parent), fitting_(std::move(fitting))
 {
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
-int FittedLabel::lift()
+textfit::Pen FittedLabel::pen()
 {
-    if (lifted_)
-        return lift_;
-    const QFontMetricsF metrics(font());
-    qreal inkTop = 0, inkBottom = 0;  // from the baseline, down is positive
-    for (const QString& text : mayShow_) {
-        const QRectF ink = inkOf(font(), text);
-        inkTop = std::min(inkTop, ink.top());
-        inkBottom = std::max(inkBottom, ink.bottom());
+    if (!shared_) {
+        shared_ = textfit::Ink{};
+        for (const std::string& text : fitting_.texts)
+            *shared_ = textfit::unite(*shared_, inkOf(font(), QString::fromStdString(text)));
     }
-    lift_ = moveInside(metrics.ascent() + inkTop, metrics.ascent() + inkBottom, height());
-    lifted_ = true;
-    return lift_;
-}
-
-int FittedLabel::nudge() const
-{
-    // Across, only the text on show counts: a wide text in a narrow cell
-    // is centred on its own.
     const QFontMetricsF metrics(font());
-    const QRectF ink = inkOf(font(), text());
-    const qreal pen = alignment() & Qt::AlignHCenter ? (width() - metrics.horizontalAdvance(text())) / 2 : 0;
-    return moveInside(pen + ink.left(), pen + ink.right(), width());
+    return textfit::place(fitting_.alignment, width(), height(),
+                          {metrics.ascent(), metrics.descent(), metrics.horizontalAdvance(text()),
+                           inkOf(font(), text()), *shared_});
 }
 
 void FittedLabel::paintEvent(QPaintEvent*)
 {
-    // What QLabel paints for plain text (the background is the widget's),
-    // moved into place. The label's own edges clip; a rectangle moved with
-    // the text must not clip it again.
+    // The background is the widget's; the label's own edges clip.
     QPainter painter(this);
-    style()->drawItemText(&painter, contentsRect().translated(nudge(), lift()), int(alignment()) | Qt::TextDontClip,
-                          palette(), isEnabled(), text(), foregroundRole());
+    painter.setFont(font());
+    painter.setPen(palette().color(foregroundRole()));
+    const textfit::Pen at = pen();
+    painter.drawText(QPointF(at.x, at.baseline), text());
 }
 
 void FittedLabel::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::FontChange)
-        lifted_ = false;
+        shared_.reset();
     QLabel::changeEvent(event);
-}
-
-void FittedLabel::resizeEvent(QResizeEvent* event)
-{
-    lifted_ = false;
-    QLabel::resizeEvent(event);
 }
 
 }  // namespace fonts

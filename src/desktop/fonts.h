@@ -8,6 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "core/textfit.h"
+
+#include <optional>
+
 namespace fonts {
 
 inline const QString uiGothic = QStringLiteral("MS UI Gothic");  // proportional
@@ -19,29 +23,22 @@ inline const QString gothic = QStringLiteral("ＭＳ ゴシック");   // fixed 
 // is, so text keeps its place in the layout whatever the font DPI.
 QFont font(const QString& family, qreal pointSize);
 
-// A top-aligned label that places its text so that the ink lies wholly
-// inside it. Down the label, the text sits at the font's ascent, as QLabel
-// puts it, unless a font's tall line metrics or deep descenders would take
-// the ink of any of the texts it may show past an edge; then they all move
-// by the same amount, just enough to keep a pixel clear of the edges, so
-// texts shown in turn (or in cells side by side) keep one baseline. Across,
-// the text on show moves in from an edge it would cross.
+// A label that places its text where the core's rule (textfit) puts it for
+// the font it is drawn in: its ink wholly inside the label, and one
+// baseline for every text it may show.
 class FittedLabel : public QLabel {
 public:
-    FittedLabel(const QString& text, const QStringList& mayShow, QWidget* parent);
+    FittedLabel(const QString& text, textfit::Fitting fitting, QWidget* parent);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    int lift();         // down, for every text it may show
-    int nudge() const;  // across, for the text on show
+    textfit::Pen pen();
 
-    QStringList mayShow_;
-    int lift_ = 0;
-    bool lifted_ = false;
+    textfit::Fitting fitting_;
+    std::optional<textfit::Ink> shared_;  // of the texts it may show, in its font
 };
 
 }  // namespace fonts

@@ -71,15 +71,6 @@ QIcon windowIcon32()
     return QIcon(QPixmap::fromImage(reader.read()));
 }
 
-// Everything an equation cell can show. The cells share one placement of
-// their text, so the equation keeps one baseline whatever the font.
-QStringList cellTexts()
-{
-    return {QString::fromUtf8(equation::headText), QString::fromUtf8(equation::signText),
-            QString::fromUtf8(equation::fractionBar), QString::fromUtf8(equation::variableText),
-            QStringLiteral("123456789")};
-}
-
 // Fixed colours, whatever the desktop theme: a dark theme must not turn the
 // panel or the window dark in front of the class.
 void paintOpaque(QWidget* widget, plot::Rgb background)
@@ -168,11 +159,9 @@ void MainWindow::buildControls()
             break;
         case Kind::Label: {
             const bool cell = control.look == Look::Cell || control.look == Look::CellLeft;
-            auto* label = cell ? new fonts::FittedLabel(text, cellTexts(), this) : new QLabel(text, this);
-            if (cell || control.look == Look::Panel) {
+            auto* label = cell ? new fonts::FittedLabel(text, textfit::fittingOf(control), this) : new QLabel(text, this);
+            if (cell || control.look == Look::Panel)
                 paintOpaque(label, layout::panelColor);
-                label->setAlignment((control.look == Look::CellLeft ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignTop);
-            }
             widget = label;
             break;
         }

@@ -45,8 +45,7 @@ PlotArea::PlotArea(lesson::Lesson& lesson, QWidget* parent) : QWidget(parent), l
     setFocusPolicy(Qt::TabFocus);
 
     for (const auto& axis : layout::axisLabels()) {
-        const QString text = QString::fromUtf8(axis.text);
-        auto* label = new fonts::FittedLabel(text, {text}, this);
+        auto* label = new fonts::FittedLabel(QString::fromUtf8(axis.text), textfit::fittingOf(axis), this);
         label->setObjectName(axis.name);
         paintText(label, Qt::black);
     }
