@@ -14,7 +14,7 @@
 # not); PROPERTIES go to set_tests_properties as they are (TIMEOUT 180,
 # DEPENDS ..., one value each).
 
-set(VELMORA_FONTSETS ${CMAKE_CURRENT_LIST_DIR}/../tests/desktop/fontsets.sh)
+include_guard(GLOBAL)
 
 function(velmora_matrix_test name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "COMMAND;LOCALES;FONTS;ENVIRONMENT;PROPERTIES")
@@ -30,7 +30,7 @@ function(velmora_matrix_test name)
         foreach(fonts IN LISTS arg_FONTS)
             set(test "${name}[${locale},${fonts}]")
             add_test(NAME ${test}
-                     COMMAND ${VELMORA_FONTSETS} --dir ${CMAKE_BINARY_DIR}/fontsets ${locale} ${fonts}
+                     COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tests/desktop/fontsets.sh --dir ${CMAKE_BINARY_DIR}/fontsets ${locale} ${fonts}
                              ${arg_COMMAND})
             set_tests_properties(${test} PROPERTIES ENVIRONMENT "${environment}")
             if(arg_PROPERTIES)

@@ -8,6 +8,7 @@
 #include "core/lesson.h"
 #include "core/slope.h"
 #include "core/speech.h"
+#include "core/textfit.h"
 #include "web/json.h"
 
 #include <emscripten/emscripten.h>
@@ -27,6 +28,7 @@ std::string reply;      // the text last handed to the page, kept until the next
 int dirty[4];           // x, y, width, height of the device pixels the last click changed
 std::string announced;  // what a screen reader is told after the last click
 char keyName[64];       // a keyboard key's name, UTF-8, written by the page
+double pen[2];          // where the last placed text goes: x, baseline
 
 const char* cornerName(plot::LabelAnchor::Corner corner)
 {
@@ -122,6 +124,27 @@ EMSCRIPTEN_KEEPALIVE const char* velmora_labels()
     }
     out += ']';
     return out.c_str();
+}
+
+// Where a control's text goes (textfit::place) for the ink the page
+// measured in the font the browser chose, in CSS pixels: across 0 for
+// left-aligned, 1 centred; down 0 for the top, 1 the middle. Returns the
+// pen's x and baseline from the control's top-left corner.
+EMSCRIPTEN_KEEPALIVE const double* velmora_place(int across, int down, double width, double height, double ascent,
+                                                 double descent, double advance, double inkLeft, double inkTop,
+                                                 double inkRight, double inkBottom, double sharedLeft,
+                                                 double sharedTop, double sharedRight, double sharedBottom)
+{
+    using Alignment = textfit::Alignment;
+    const Alignment alignment{across ? Alignment::Across::Centre : Alignment::Across::Left,
+                              down ? Alignment::Down::Middle : Alignment::Down::Top};
+    const textfit::Pen placed =
+        textfit::place(alignment, width, height,
+                       {ascent, descent, advance, {inkLeft, inkTop, inkRight, inkBottom},
+                        {sharedLeft, sharedTop, sharedRight, sharedBottom}});
+    pen[0] = placed.x;
+    pen[1] = placed.baseline;
+    return pen;
 }
 
 EMSCRIPTEN_KEEPALIVE const int* velmora_dirty()

@@ -9,6 +9,7 @@
 //                        RGBA rows in hex, which the build checks it against
 #include "core/controls.h"
 #include "core/lesson.h"
+#include "core/textfit.h"
 #include "core/units.h"
 #include "web/json.h"
 
@@ -75,6 +76,24 @@ const char* lookName(layout::Look look)
     return "";
 }
 
+// How the page places a control's text by its ink (textfit): alignment, and
+// the texts that share its baseline.
+void fit(std::string& out, const textfit::Fitting& fitting)
+{
+    using Alignment = textfit::Alignment;
+    out += ",\"fit\":{\"across\":";
+    quote(out, fitting.alignment.across == Alignment::Across::Left ? "left" : "centre");
+    out += ",\"down\":";
+    quote(out, fitting.alignment.down == Alignment::Down::Top ? "top" : "middle");
+    out += ",\"texts\":[";
+    for (const std::string& text : fitting.texts) {
+        if (out.back() != '[')
+            out += ',';
+        quote(out, text);
+    }
+    out += "]}";
+}
+
 // The window as the table describes it, in pixels at scale 1: title, client
 // size, palette, every control in stacking order (bottom first), the axis
 // labels. JSON.
@@ -115,6 +134,8 @@ std::string layoutJson()
             out += ",\"key\":" + std::to_string(static_cast<int>(c.key)) + ",\"spoken\":";
             quote(out, c.spoken);
         }
+        if (c.look == layout::Look::Cell || c.look == layout::Look::CellLeft || c.look == layout::Look::Key)
+            fit(out, textfit::fittingOf(c));
         out += '}';
     }
     out += "],\"axisLabels\":[";
@@ -128,6 +149,7 @@ std::string layoutJson()
         quote(out, a.text);
         out += ',';
         rect(out, units::pixelRect(a.left, a.top, a.width, a.height));
+        fit(out, textfit::fittingOf(a));
         out += '}';
     }
     out += "],\"axisFont\":";

@@ -96,6 +96,16 @@ def darker(colour, factor):
     return "#" + "".join("%02x" % int(((value >> shift) & 255) * factor + 0.5) for shift in (16, 8, 0))
 
 
+def fitted(fit, text):
+    """A text the page places by its ink (textfit in the core): the text on
+    one line with a mark on its baseline, where the browser put it, and the
+    control's alignment and the texts that share its baseline."""
+    pairs = [("data-fit", "%s %s" % (fit["across"], fit["down"]))]
+    if fit["texts"] != [text]:
+        pairs.append(("data-shared", json.dumps(fit["texts"], ensure_ascii=False)))
+    return pairs, '<span class="line">%s<i></i></span>' % html.escape(text)
+
+
 def window(layout):
     """Form1 and everything in it, in the table's stacking order (bottom
     first), then the line read by screen readers."""
@@ -120,12 +130,17 @@ def window(layout):
             tag, pairs = "button", [("id", c["name"]), ("type", "button"), ("class", "at key %s" % c["font"]),
                                     ("tabindex", c["key"] + 1), ("aria-label", c["spoken"]), ("data-key", c["key"])]
         pairs.append(("style", placed(c, c["points"])))
-        out.append("<%s%s>%s</%s>" % (tag, attributes(pairs), html.escape(c["text"]), tag))
+        content = html.escape(c["text"])
+        if "fit" in c:
+            more, content = fitted(c["fit"], c["text"])
+            pairs += more
+        out.append("<%s%s>%s</%s>" % (tag, attributes(pairs), content, tag))
     # The axis labels lie on the plot area, above its picture.
     for a in layout["axisLabels"]:
         rect = dict(a, left=plot["left"] + a["left"], top=plot["top"] + a["top"])
         pairs = [("id", a["name"]), ("class", "at axis " + axis_font), ("style", placed(rect, layout["axisPoints"]))]
-        out.append("<div%s>%s</div>" % (attributes(pairs), html.escape(a["text"])))
+        more, content = fitted(a["fit"], a["text"])
+        out.append("<div%s>%s</div>" % (attributes(pairs + more), content))
     # A failure to copy or save, in one line over the foot of the plot area.
     notice = {"left": plot["left"] + 24, "top": plot["top"] + plot["height"] - 48, "width": plot["width"] - 48,
               "height": 32}

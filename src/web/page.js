@@ -27,6 +27,9 @@
   var menuItems = {};  // its items by action
   var refocus = null;  // what had the focus before the menu opened
   var touching = false, longPress = 0, longPressed = false, touchX = 0, touchY = 0;
+  var fitted = [];     // the controls whose text is placed by its ink: cells, keys, axis labels
+  var measure;         // a 2D context that measures text in the browser's fonts
+  var sharedInks = {}; // the ink of the texts sharing a baseline, by font and texts
 
   // The one thing the page remembers on a device: whether the lines'
   // equations are written beside them. Nothing is stored until asked.
@@ -54,6 +57,16 @@
       button.addEventListener('click', press.bind(null, key));
     });
     for (var i = 1; i <= 6; ++i) cells.push(byId('Label' + i));
+    Array.prototype.forEach.call(form.querySelectorAll('[data-fit]'), function (control) {
+      var how = control.dataset.fit.split(' ');
+      control.line = control.querySelector('.line');
+      control.fit = {
+        across: how[0] === 'centre' ? 1 : 0,
+        down: how[1] === 'middle' ? 1 : 0,
+        shared: control.dataset.shared ? JSON.parse(control.dataset.shared) : null
+      };
+      fitted.push(control);
+    });
     panel = byId('Label7');
     status = byId('Label11');
     lineLabels = byId('lineLabels');
@@ -90,6 +103,71 @@
     layer.top = canvas.style.top;
     layer.width = layer.height = canvas.style.width;
     placeLabels();
+    placeTexts();
+  }
+
+  // -- every text inside its control, whatever the font --------------------------
+
+  // The ink of a text in a font as the browser draws it, from the pen on
+  // the baseline (x right, y down), with the font's line and the advance.
+  function measured(font, text) {
+    measure.font = font;
+    var m = measure.measureText(text);
+    var ink = [-m.actualBoundingBoxLeft, -m.actualBoundingBoxAscent, m.actualBoundingBoxRight,
+      m.actualBoundingBoxDescent];
+    // Browsers without the font's own line take the ink's.
+    var ascent = m.fontBoundingBoxAscent === undefined ? -ink[1] : m.fontBoundingBoxAscent;
+    var descent = m.fontBoundingBoxDescent === undefined ? ink[3] : m.fontBoundingBoxDescent;
+    return { ascent: ascent, descent: descent, advance: m.width, ink: ink };
+  }
+
+  function sharedInk(font, texts) {
+    var name = font + '\n' + texts.join('\n');
+    if (!sharedInks[name]) {
+      sharedInks[name] = texts.reduce(function (all, text) {
+        var ink = measured(font, text).ink;
+        return [Math.min(all[0], ink[0]), Math.min(all[1], ink[1]), Math.max(all[2], ink[2]),
+          Math.max(all[3], ink[3])];
+      }, [Infinity, Infinity, -Infinity, -Infinity]);
+    }
+    return sharedInks[name];
+  }
+
+  function textOf(control) {
+    var node = control.line.firstChild;
+    return node && node.nodeType === 3 ? node.data : '';
+  }
+
+  function setText(control, text) {
+    var node = control.line.firstChild;
+    if (!node || node.nodeType !== 3) node = control.line.insertBefore(document.createTextNode(''), node);
+    if (node.data !== text) node.data = text;
+  }
+
+  // The core says where the pen goes for the ink measured in the font the
+  // browser chose; the mark at the end of the line says where the browser
+  // put the baseline in it. The line moves there, on whole device pixels.
+  function placeText(control) {
+    if (control.hidden || !control.offsetWidth) return;
+    var line = control.line, style = getComputedStyle(line), text = textOf(control);
+    var font = style.fontStyle + ' ' + style.fontWeight + ' ' + style.fontSize + ' ' + style.fontFamily;
+    var m = measured(font, text);
+    var shared = sharedInk(font, control.fit.shared || [text]);
+    var box = control.getBoundingClientRect();
+    var left = box.left + control.clientLeft, top = box.top + control.clientTop;
+    var at = _velmora_place(control.fit.across, control.fit.down, box.width - 2 * control.clientLeft,
+      box.height - 2 * control.clientTop, m.ascent, m.descent, m.advance, m.ink[0], m.ink[1], m.ink[2], m.ink[3],
+      shared[0], shared[1], shared[2], shared[3]) >> 3;
+    var dpr = window.devicePixelRatio || 1;
+    var snap = function (v) { return Math.round(v * dpr) / dpr; };
+    var drop = line.lastChild.getBoundingClientRect().top - line.getBoundingClientRect().top;
+    line.style.left = snap(left + HEAPF64[at]) - left + 'px';
+    line.style.top = snap(top + HEAPF64[at + 1]) - top - drop + 'px';
+    control.classList.add('placed');
+  }
+
+  function placeTexts() {
+    fitted.forEach(placeText);
   }
 
   function pixels() {
@@ -113,9 +191,10 @@
     shown = text;
     var state = JSON.parse(text);
     state.cells.forEach(function (cell, i) {
-      var e = cells[i];
-      if (e.textContent !== cell[0]) e.textContent = cell[0];
+      var e = cells[i], changed = textOf(e) !== cell[0] || e.hidden === cell[1];
+      setText(e, cell[0]);
       e.hidden = !cell[1];
+      if (changed) placeText(e);
     });
     status.textContent = state.status;
     panel.setAttribute('aria-label', state.spoken ? '式 ' + state.spoken : '式');
@@ -159,6 +238,7 @@
       var e = document.createElement('div');
       e.className = 'lineLabel';
       e.textContent = l.text;
+      e.appendChild(document.createElement('i'));  // on the baseline, for copies
       e.style.color = l.colour;
       e.anchor = [l.x / 1000, l.y / 1000, l.corner];
       lineLabels.appendChild(e);
@@ -217,26 +297,26 @@
     // From the page's pixels to the picture's: the canvas's corner on the
     // page, and the picture's device pixels per page pixel.
     var box = canvas.getBoundingClientRect(), k = dpr / scale, x0 = box.left, y0 = box.top;
-    var texts = Array.prototype.slice.call(form.querySelectorAll('.axis'));
-    if (labelsOn) texts = texts.concat(Array.prototype.slice.call(lineLabels.children));
+    // Each text a line with a mark on its baseline: the axis labels' placed
+    // lines, the lines' equations.
+    var lines = Array.prototype.map.call(form.querySelectorAll('.axis'), function (e) { return e.line; });
+    if (labelsOn) lines = lines.concat(Array.prototype.slice.call(lineLabels.children));
     var size = parseFloat(getComputedStyle(lineLabels).fontSize) / scale * dpr;
     g.font = size + 'px ' + getComputedStyle(lineLabels).fontFamily;
     g.textBaseline = 'alphabetic';
-    texts.forEach(function (e) {
-      var range = document.createRange();
-      range.selectNodeContents(e);
-      var at = range.getBoundingClientRect(), clip = e.getBoundingClientRect();
-      var metrics = g.measureText(e.textContent);
-      var ascent = metrics.fontBoundingBoxAscent || metrics.actualBoundingBoxAscent || size * 0.88;
+    lines.forEach(function (line) {
+      var at = line.getBoundingClientRect(), baseline = line.lastChild.getBoundingClientRect().top;
+      var axis = line.parentNode.classList.contains('axis');
       g.save();
       // The axis labels show what fits their box, as on the page.
-      if (e.className === 'axis') {
+      if (axis) {
+        var clip = line.parentNode.getBoundingClientRect();
         g.beginPath();
         g.rect((clip.left - x0) * k, (clip.top - y0) * k, clip.width * k, clip.height * k);
         g.clip();
       }
-      g.fillStyle = e.style.color || getComputedStyle(form).color;
-      g.fillText(e.textContent, (at.left - x0) * k, Math.round((at.top - y0) * k + ascent));
+      g.fillStyle = line.style.color || getComputedStyle(form).color;
+      g.fillText(line.textContent, (at.left - x0) * k, Math.round((baseline - y0) * k));
       g.restore();
     });
     return out;
@@ -576,10 +656,20 @@
     ratio = scale * (window.devicePixelRatio || 1);
     _velmora_start(ratio);
     context = canvas.getContext('2d', { alpha: false });
+    measure = document.createElement('canvas').getContext('2d');
     repaint();
     started = true;
     fit();
     show();
+    // Placed again once the fonts are all there, and whenever they change.
+    if (document.fonts) {
+      var fontsChanged = function () {
+        sharedInks = {};
+        placeTexts();
+      };
+      if (document.fonts.ready) document.fonts.ready.then(fontsChanged);
+      if (document.fonts.addEventListener) document.fonts.addEventListener('loadingdone', fontsChanged);
+    }
     window.addEventListener('resize', refit);
     listen();
     watchRatio();

@@ -7,7 +7,7 @@ import math
 
 import cdp
 import webtest
-from webtest import KEYS, RECTS_JS, PageTest, crop, rgb_pixels
+from webtest import KEYS, PAINTED_JS, RECTS_JS, PageTest, crop, rgb_pixels
 
 START_STATUS = "step:0  flag:0  bunshi:1  bunbo:1"
 HIDDEN_START = ["( ｙ = )", "(-)", "()", "(－)", "(－)", "(χ)"]
@@ -77,12 +77,6 @@ PICTURES = [
 ]
 
 # Resolves once the page's first contentful paint is on screen.
-PAINTED_JS = """new Promise(function (resolve) {
-    new PerformanceObserver(function (list) {
-        if (list.getEntries().some(function (e) { return e.name === 'first-contentful-paint'; })) resolve(true);
-    }).observe({type: 'paint', buffered: true});
-})"""
-
 BACKGROUND, BLACK, BLUE, RED = b"\xff\xff\x80", b"\x00\x00\x00", b"\x00\x00\xff", b"\xff\x00\x00"
 WINDOW = b"\x80\xff\x80"
 

@@ -106,6 +106,14 @@ RECTS_JS = """(function (names) {
     });
 })(%s)"""
 
+# Resolves once the page has been painted for the first time (the window
+# shows before the program runs).
+PAINTED_JS = """new Promise(function (resolve) {
+    new PerformanceObserver(function (list) {
+        if (list.getEntries().some(function (e) { return e.name === 'first-contentful-paint'; })) resolve(true);
+    }).observe({type: 'paint', buffered: true});
+})"""
+
 # The axis labels on the plot area.
 AXIS_NAMES = ["Label9", "Label8", "Label10"]
 
@@ -150,19 +158,32 @@ class PageTest(unittest.TestCase):
         page.navigate(url)
         return page
 
-    def tearDown(self):
+    def close(self, page):
+        """Closes a page before the test ends (a page in a tab behind
+        another gets no frames); its console is checked all the same."""
+        self.problems += self._close(page)
+        self.pages.remove(page)
+
+    def _close(self, page):
         problems = []
+        for _, method, params in page.events():
+            if method == "Runtime.exceptionThrown":
+                problems.append(params["exceptionDetails"].get("text", "exception"))
+            elif method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "assert"):
+                problems.append("console.%s: %s" % (params["type"], params.get("args")))
+            elif method == "Log.entryAdded" and params["entry"].get("level") == "error":
+                problems.append("%s: %s" % (params["entry"].get("source"), params["entry"].get("text")))
+        self.browser.send("Target.closeTarget", {"targetId": page.target})
+        return problems
+
+    def setUp(self):
+        self.problems = []
+
+    def tearDown(self):
         for page in self.pages:
-            for _, method, params in page.events():
-                if method == "Runtime.exceptionThrown":
-                    problems.append(params["exceptionDetails"].get("text", "exception"))
-                elif method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "assert"):
-                    problems.append("console.%s: %s" % (params["type"], params.get("args")))
-                elif method == "Log.entryAdded" and params["entry"].get("level") == "error":
-                    problems.append("%s: %s" % (params["entry"].get("source"), params["entry"].get("text")))
-            self.browser.send("Target.closeTarget", {"targetId": page.target})
+            self.problems += self._close(page)
         self.pages.clear()
-        self.assertEqual(problems, [], "errors in the console")
+        self.assertEqual(self.problems, [], "errors in the console")
 
     # -- checks ----------------------------------------------------------------
     def state(self, page):
