@@ -38,8 +38,7 @@ std::vector<std::string> cellTexts()
 
 Ink unite(const Ink& a, const Ink& b)
 {
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
+    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
 }
 
 Fitting fittingOf(const layout::Control& control)

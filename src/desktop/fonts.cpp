@@ -95,9 +95,9 @@ textfit::Pen FittedLabel::pen()
             *shared_ = textfit::unite(*shared_, inkOf(font(), QString::fromStdString(text)));
     }
     const QFontMetricsF metrics(font());
-    return textfit::place(fitting_.alignment, width(), height(),
-                          {metrics.ascent(), metrics.descent(), metrics.horizontalAdvance(text()),
-                           inkOf(font(), text()), *shared_});
+    return textfit::place(
+        fitting_.alignment, width(), height(),
+        {metrics.ascent(), metrics.descent(), metrics.horizontalAdvance(text()), inkOf(font(), text()), *shared_});
 }
 
 void FittedLabel::paintEvent(QPaintEvent*)

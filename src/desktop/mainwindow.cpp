@@ -159,7 +159,8 @@ void MainWindow::buildControls()
             break;
         case Kind::Label: {
             const bool cell = control.look == Look::Cell || control.look == Look::CellLeft;
-            auto* label = cell ? new fonts::FittedLabel(text, textfit::fittingOf(control), this) : new QLabel(text, this);
+            auto* label =
+                cell ? new fonts::FittedLabel(text, textfit::fittingOf(control), this) : new QLabel(text, this);
             if (cell || control.look == Look::Panel)
                 paintOpaque(label, layout::panelColor);
             widget = label;

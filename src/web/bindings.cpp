@@ -132,16 +132,18 @@ EMSCRIPTEN_KEEPALIVE const char* velmora_labels()
 // pen's x and baseline from the control's top-left corner.
 EMSCRIPTEN_KEEPALIVE const double* velmora_place(int across, int down, double width, double height, double ascent,
                                                  double descent, double advance, double inkLeft, double inkTop,
-                                                 double inkRight, double inkBottom, double sharedLeft,
-                                                 double sharedTop, double sharedRight, double sharedBottom)
+                                                 double inkRight, double inkBottom, double sharedLeft, double sharedTop,
+                                                 double sharedRight, double sharedBottom)
 {
     using Alignment = textfit::Alignment;
     const Alignment alignment{across ? Alignment::Across::Centre : Alignment::Across::Left,
                               down ? Alignment::Down::Middle : Alignment::Down::Top};
-    const textfit::Pen placed =
-        textfit::place(alignment, width, height,
-                       {ascent, descent, advance, {inkLeft, inkTop, inkRight, inkBottom},
-                        {sharedLeft, sharedTop, sharedRight, sharedBottom}});
+    const textfit::Pen placed = textfit::place(alignment, width, height,
+                                               {ascent,
+                                                descent,
+                                                advance,
+                                                {inkLeft, inkTop, inkRight, inkBottom},
+                                                {sharedLeft, sharedTop, sharedRight, sharedBottom}});
     pen[0] = placed.x;
     pen[1] = placed.baseline;
     return pen;
