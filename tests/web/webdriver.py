@@ -136,7 +136,6 @@ class Session:
         "navigate": ("POST", "url", "WebDriver:Navigate"),
         "execute": ("POST", "execute/sync", "WebDriver:ExecuteScript"),
         "actions": ("POST", "actions", "WebDriver:PerformActions"),
-        "release actions": ("DELETE", "actions", "WebDriver:ReleaseActions"),
         "screenshot": ("GET", "screenshot", "WebDriver:TakeScreenshot"),
         "window rect": ("POST", "window/rect", "WebDriver:SetWindowRect"),
         "timeouts": ("POST", "timeouts", "WebDriver:SetTimeouts"),
@@ -177,7 +176,8 @@ class Session:
                 "document.documentURI.slice(0, 100) + ' ' + document.body.textContent.trim().slice(0, 200)"))
         self.wait_ready()
 
-    # The page's own signals, as in Chromium: they need only evaluate.
+    # The page's own signals and a key's click, as in Chromium: they need only
+    # evaluate and click.
     wait_ready = cdp.Page.wait_ready
     frame = cdp.Page.frame
     click_key = cdp.Page.click_key
