@@ -88,6 +88,18 @@ def crop(width, data, left, top, w, h):
     return b"".join(data[((top + y) * width + left) * 3:((top + y) * width + left + w) * 3] for y in range(h))
 
 
+def save_pictures(layout, width, height, **pictures):
+    """Pictures of a failing comparison (raw "rgb" or "rgba" bytes by name)
+    as PNGs in a new folder; returns their paths."""
+    folder = tempfile.mkdtemp(prefix="velmora-failed-")
+    paths = []
+    for name, data in pictures.items():
+        paths.append(os.path.join(folder, name + ".png"))
+        subprocess.run(["convert", "-size", "%dx%d" % (width, height), "-depth", "8", layout + ":-", paths[-1]],
+                       input=data, check=True)
+    return paths
+
+
 # The page as a pupil sees it: cells "text" when shown, "(text)" when hidden.
 STATE_JS = """(function () {
     var cells = [];
@@ -205,8 +217,9 @@ class PageTest(unittest.TestCase):
         _, _, shown = self.canvas(page)
         if shown != expected:
             first = next(i for i in range(len(shown)) if shown[i] != expected[i]) // 4
-            self.fail("canvas differs from the desktop's picture at ratio %s after %r, first at pixel (%d, %d)"
-                      % (ratio, sequence, first % side, first // side))
+            saved = save_pictures("rgba", side, side, expected=expected, canvas=shown)
+            self.fail("canvas differs from the desktop's picture at ratio %s after %r, first at pixel (%d, %d); "
+                      "saved as %s" % (ratio, sequence, first % side, first // side, " and ".join(saved)))
 
     def assertScreenShowsCanvas(self, page, ratio, rows=None, shown=None):
         """The screen shows the canvas's pixels one for one: `shown` is what
@@ -226,7 +239,11 @@ class PageTest(unittest.TestCase):
                     if screen[x * 3:x * 3 + 3] != drawn[x * 3:x * 3 + 3]:
                         inside = any(l[0] <= left + x < l[0] + l[2] and l[1] <= top + y < l[1] + l[3]
                                      for l in labels)
-                        self.assertTrue(inside, "screen differs from the canvas at (%d, %d)" % (x, y))
+                        if not inside:
+                            saved = save_pictures("rgb", side, side, canvas=canvas,
+                                                  screen=crop(width, shot, left, top, side, side))
+                            self.fail("screen differs from the canvas at (%d, %d); saved as %s"
+                                      % (x, y, " and ".join(saved)))
 
     def press(self, page, sequence):
         """Clicks the keys of a sequence with the mouse, each in its middle."""
