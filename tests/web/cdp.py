@@ -189,9 +189,14 @@ class Page:
         self.evaluate("new Promise(function (r) { requestAnimationFrame(function () { "
                       "requestAnimationFrame(function () { r(true); }); }); })")
 
-    def screenshot(self, path=None):
+    def screenshot(self, path=None, clip=None):
+        """The viewport as PNG, or only the rectangle `clip` (left, top,
+        width, height in CSS pixels)."""
         self.frame()
-        data = base64.b64decode(self.send("Page.captureScreenshot", {"format": "png"})["data"])
+        params = {"format": "png"}
+        if clip:
+            params["clip"] = dict(zip(("x", "y", "width", "height"), clip), scale=1)
+        data = base64.b64decode(self.send("Page.captureScreenshot", params)["data"])
         if path:
             with open(path, "wb") as f:
                 f.write(data)

@@ -22,16 +22,19 @@ def is_ink(r, g, b):
 class Shot:
     """A screenshot as RGB rows, read by ink."""
 
-    def __init__(self, png):
+    def __init__(self, png, origin=(0, 0)):
         self.width, self.height, self.data = rgb_pixels(png)
+        self.origin = origin  # of a part of the viewport
 
     def ink(self, x, y):
-        i = (y * self.width + x) * 3
+        i = ((y - self.origin[1]) * self.width + x - self.origin[0]) * 3
         return is_ink(self.data[i], self.data[i + 1], self.data[i + 2])
 
-    def bounds(self, left, top, right, bottom):
-        """The box around the ink in [left, right) × [top, bottom), or None."""
-        found = [(x, y) for y in range(top, bottom) for x in range(left, right) if self.ink(x, y)]
+    def bounds(self, left, top, right, bottom, above=()):
+        """The box around the ink in [left, right) × [top, bottom), but where
+        a box of `above` (stacked over it) covers it; None when there is none."""
+        found = [(x, y) for y in range(top, bottom) for x in range(left, right)
+                 if self.ink(x, y) and not covered(x, y, above)]
         if not found:
             return None
         xs, ys = [p[0] for p in found], [p[1] for p in found]
@@ -55,12 +58,11 @@ class Shot:
         `above` (stacked over it) covers them."""
         edge = {(x, y) for x in range(left, right) for y in (top, bottom - 1)}
         edge |= {(x, y) for y in range(top, bottom) for x in (left, right - 1)}
-        return [(x, y) for x, y in edge
-                if self.ink(x, y) and not any(a[0] <= x < a[2] and a[1] <= y < a[3] for a in above)]
+        return [(x, y) for x, y in edge if self.ink(x, y) and not covered(x, y, above)]
 
 
-def overlap(a, b):
-    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+def covered(x, y, boxes):
+    return any(b[0] <= x < b[2] and b[1] <= y < b[3] for b in boxes)
 
 
 # The boxes (device pixels, [left, top, right, bottom)) of elements, and
@@ -128,8 +130,7 @@ SEQUENCES = [
 class TestFonts(PageTest):
     url = "file://" + os.path.abspath(webtest.SINGLE)
 
-    def shot(self, page, ids=None):
-        page.evaluate(ALONE_JS % json.dumps(ids))
+    def shot(self, page):
         return Shot(page.screenshot())
 
     def test_every_glyph_from_a_japanese_font(self):
@@ -155,19 +156,9 @@ class TestFonts(PageTest):
                     pages[(width, height)] = self.open(self.url, width, height)
                 page = pages[(width, height)]
                 self.press(page, sequence)
-                if not sequence:
-                    self.check_alone(page, KEY_IDS + AXIS_IDS)
-                # Cells that overlap are checked one at a time.
-                boxes = [c for c in page.evaluate(BOXES_JS % (json.dumps(".cell, .cellLeft"), 1)) if c["shown"]]
-                groups = []
-                for cell in boxes:
-                    group = next((g for g in groups if not any(overlap(cell["box"], o["box"]) for o in g)), None)
-                    if group is None:
-                        groups.append([cell])
-                    else:
-                        group.append(cell)
-                for group in groups:
-                    self.check_alone(page, [c["id"] for c in group])
+                shown = [c["id"] for c in page.evaluate(BOXES_JS % (json.dumps(".cell, .cellLeft"), 1))
+                         if c["shown"]]
+                self.check_texts(page, shown if sequence else KEY_IDS + AXIS_IDS)
             if (width, height) != (735, 485):
                 self.close(pages.pop((width, height)))
 
@@ -182,23 +173,33 @@ class TestFonts(PageTest):
             page.send("Page.navigate", {"url": server.url + "index.html"})
             page.evaluate(PAINTED_JS)
             self.assertFalse(page.evaluate("!!window.velmoraReady"))
-            self.check_alone(page, KEY_IDS)
-            self.check_alone(page, AXIS_IDS, beside=8)
+            self.check_texts(page, KEY_IDS)
+            self.check_texts(page, AXIS_IDS, beside=8)
 
-    def check_alone(self, page, ids, beside=0):
-        """Each control's text, shown alone, whole and inside the control (or
-        whole within `beside` pixels around it)."""
-        shot = self.shot(page, ids)
-        page.evaluate(ALONE_JS % "null")
-        boxes = page.evaluate(BOXES_JS % (json.dumps(",".join("#" + i for i in ids)), 1))
-        wholes = page.evaluate(WHOLE_INK_JS % (json.dumps([b["id"] for b in boxes]), 1))
-        for control, whole in zip(boxes, wholes):
-            where = '%s "%s"' % (control["id"], control["text"])
+    def check_texts(self, page, ids, beside=0):
+        """Each control's text whole and inside the control (or whole within
+        `beside` pixels around it), seen with only these controls on show
+        and where the cells stacked over it leave it uncovered."""
+        self.assertTrue(ids)
+        boxes = {b["id"]: b for b in page.evaluate(BOXES_JS % (json.dumps(",".join("#" + i for i in ids)), 1))}
+        area = [min(b["box"][0] for b in boxes.values()) - beside, min(b["box"][1] for b in boxes.values()) - beside,
+                max(b["box"][2] for b in boxes.values()) + beside, max(b["box"][3] for b in boxes.values()) + beside]
+        page.evaluate(ALONE_JS % json.dumps(ids))
+        try:
+            shot = Shot(page.screenshot(clip=(area[0], area[1], area[2] - area[0], area[3] - area[1])), area[:2])
+        finally:
+            page.evaluate(ALONE_JS % "null")
+        wholes = dict(zip(ids, page.evaluate(WHOLE_INK_JS % (json.dumps(ids), 1))))
+        for name in ids:
+            control, whole = boxes[name], wholes[name]
+            above = [boxes[n]["box"] for n in TOP_TO_BOTTOM[:TOP_TO_BOTTOM.index(name)] if n in boxes] \
+                if name in TOP_TO_BOTTOM else []
+            where = '%s "%s"' % (name, control["text"])
             box = [control["box"][0] - beside, control["box"][1] - beside,
                    control["box"][2] + beside, control["box"][3] + beside]
-            ink = shot.bounds(*box)
+            ink = shot.bounds(*box, above=above)
             self.assertIsNotNone(ink, where + " shows no ink")
-            self.assertEqual(shot.on_edges(*box), [], where + " is cut off at an edge")
+            self.assertEqual(shot.on_edges(*box, above=above), [], where + " is cut off at an edge")
             # A glyph's edges drawn at a fractional position may take a row
             # or column more of faint ink on each side.
             size = (ink[2] - ink[0], ink[3] - ink[1])
