@@ -67,12 +67,15 @@ void TestBadConditions::startsAndDrawsWithoutJapaneseFonts()
     QVERIFY2(x.start(VELMORA_BINARY, &why, env), qPrintable(why));
     for (auto key : keys("ｙ= － ２ 分の ３ χ グラフ"))
         x.click(keyCentre(key));
-    const QImage shot = x.settledScreenshot();
+    // The grid's y axis and the red line of y = -1.5x, near (2, -3); the
+    // panel.
+    const auto drawn = [](const QImage& shot) {
+        return (shot.pixel(8 + 233, 8 + 12) & 0xffffff) == 0x000000u &&
+               (shot.pixel(8 + 280, 8 + 303) & 0xffffff) == 0xff0000u && (shot.pixel(600, 12) & 0xffffff) == 0xff8000u;
+    };
+    const QImage shot = x.screenshotWhen(drawn);
     QCOMPARE(shot.size(), QSize(735, 485));
-    // The grid's y axis and the red line of y = -1.5x, near (2, -3).
-    QCOMPARE(shot.pixel(8 + 233, 8 + 12) & 0xffffff, 0x000000u);
-    QCOMPARE(shot.pixel(8 + 280, 8 + 303) & 0xffffff, 0xff0000u);
-    QCOMPARE(shot.pixel(600, 12) & 0xffffff, 0xff8000u);
+    QVERIFY2(drawn(shot), "no grid, red line or panel");
 
     x.close();
     QVERIFY(x.app().waitForFinished(10000));

@@ -132,6 +132,9 @@ private:
     // What the full-screen window shows: its plot area checked against the
     // core's picture at the scale, the margins in the window's colour.
     void checkFullScreen(const QString& sequence);
+    // What the window shows after leaving full screen: its plot area as
+    // the core draws it at scale 1.
+    void checkWindow(const QString& sequence);
 
     QTemporaryDir config_;
     std::unique_ptr<XSession> x_;
@@ -163,13 +166,26 @@ bool TestFullScreen::start(const QStringList& arguments)
 
 void TestFullScreen::checkFullScreen(const QString& sequence)
 {
-    const QImage shot = x_->settledScreenshot();
-    QCOMPARE(shot.size(), screen);
     const QRect plot = plotRect();
     QCOMPARE(plot.size(), QSize(1042, 1042));
-    QCOMPARE(firstDifference(shot.copy(plot), lessonPicture(sequence, scale), axisLabels(scale)), QString());
+    const QImage picture = lessonPicture(sequence, scale);
+    const auto showsPicture = [&](const QImage& shot) {
+        return firstDifference(shot.copy(plot), picture, axisLabels(scale)).isEmpty();
+    };
+    const QImage shot = x_->screenshotWhen([&](const QImage& s) { return s.size() == screen && showsPicture(s); });
+    QCOMPARE(shot.size(), screen);
+    QCOMPARE(firstDifference(shot.copy(plot), picture, axisLabels(scale)), QString());
     for (const QPoint p : {QPoint(2, 2), QPoint(left - 3, 540), QPoint(1917, 1077), QPoint(1920 - left + 2, 300)})
         QCOMPARE(shot.pixel(p) & 0xffffff, green);
+}
+
+void TestFullScreen::checkWindow(const QString& sequence)
+{
+    const QRect plot(8, 8, 468, 468);
+    const QImage picture = lessonPicture(sequence, 1);
+    const QImage shot = x_->screenshotWhen(
+        [&](const QImage& s) { return firstDifference(s.copy(plot), picture, axisLabels(1)).isEmpty(); });
+    QCOMPARE(firstDifference(shot.copy(plot), picture, axisLabels(1)), QString());
 }
 
 // F11 fills the screen with the lines drawn so far; the keys answer where
@@ -179,8 +195,12 @@ void TestFullScreen::f11FillsTheScreenAndEscLeavesIt()
     QVERIFY(start({}));
     const QString road = "ｙ= － ２ 分の ３ χ グラフ ｙ= ４ χ グラフ";
     x_->clickKeys(road);
-    const QImage before = x_->settledScreenshot();
-    QCOMPARE(before.size(), QSize(735, 485));
+    QProcessEnvironment settings;
+    settings.insert("XDG_CONFIG_HOME", config_.path());  // as the program has them
+    const QImage expected = expectedWindow(road, 1, settings);
+    const QImage before = x_->screenshotShowing(expected);
+    const QString shown = differenceSaved("before F11", before, expected);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
     const QRect plot(8, 8, 468, 468), panel(496, 8, 233, 145);
 
     type("F11");
@@ -188,7 +208,8 @@ void TestFullScreen::f11FillsTheScreenAndEscLeavesIt()
     checkFullScreen(road);
     type("Escape");
     QVERIFY(waitForSize(*x_, QSize(735, 485)));
-    const QImage after = x_->settledScreenshot();
+    const QImage after = x_->screenshotWhen(
+        [&](const QImage& s) { return s.copy(plot) == before.copy(plot) && s.copy(panel) == before.copy(panel); });
     QCOMPARE(after.copy(plot), before.copy(plot));
     QCOMPARE(after.copy(panel), before.copy(panel));
 
@@ -199,8 +220,7 @@ void TestFullScreen::f11FillsTheScreenAndEscLeavesIt()
     checkFullScreen(road + more);
     type("F11");
     QVERIFY(waitForSize(*x_, QSize(735, 485)));
-    QCOMPARE(firstDifference(x_->settledScreenshot().copy(plot), lessonPicture(road + more, 1), axisLabels(1)),
-             QString());
+    checkWindow(road + more);
 }
 
 // The desktop entry's 「画面いっぱいに表示」 starts the program filling the
@@ -217,9 +237,7 @@ void TestFullScreen::startedFromTheDesktopEntrysAction()
     checkFullScreen(road);
     type("Escape");
     QVERIFY(waitForSize(*x_, QSize(735, 485)));
-    QCOMPARE(
-        firstDifference(x_->settledScreenshot().copy(QRect(8, 8, 468, 468)), lessonPicture(road, 1), axisLabels(1)),
-        QString());
+    checkWindow(road);
     x_->close();
     QVERIFY(x_->app().waitForFinished(10000));
     QCOMPARE(x_->app().exitCode(), 0);

@@ -64,18 +64,32 @@ private slots:
     void closingEndsTheProgram();
 
 private:
+    // Clicks the keys and waits until the window shows what the program
+    // draws offscreen after every key pressed so far.
+    QString clickUntilShown(const QString& sequence, QImage* shot);
+
     std::unique_ptr<XSession> x_;
+    QString pressed_;  // every key clicked so far
     QImage startUp_;
     QImage road_;  // after the road of one equation
 };
+
+QString TestRealWindow::clickUntilShown(const QString& sequence, QImage* shot)
+{
+    x_->clickKeys(sequence);
+    pressed_ += " " + sequence;
+    const QImage expected = expectedWindow(pressed_);
+    *shot = x_->screenshotShowing(expected);
+    return differenceSaved(QTest::currentTestFunction(), *shot, expected);
+}
 
 void TestRealWindow::initTestCase()
 {
     x_ = std::make_unique<XSession>();
     QString why;
     QVERIFY2(x_->start(VELMORA_BINARY, &why), qPrintable(why));
-    startUp_ = x_->settledScreenshot();
-    QVERIFY(!startUp_.isNull());
+    const QString shown = clickUntilShown("", &startUp_);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
 }
 
 void TestRealWindow::titleClientAreaAndIcon()
@@ -136,8 +150,9 @@ void TestRealWindow::startUpShowsGridAndEmptyPanel()
 
 void TestRealWindow::roadOfOneEquation()
 {
-    x_->clickKeys("ｙ= － ２ 分の ３ χ グラフ");
-    const QImage shot = x_->settledScreenshot();
+    QImage shot;
+    const QString shown = clickUntilShown("ｙ= － ２ 分の ３ χ グラフ", &shot);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
 
     // " ｙ = " with its "=", "-", 3 over the bar over 2, and "χ", as a
     // pupil reads them.
@@ -179,18 +194,19 @@ void TestRealWindow::sameWindowAsInTheCLocale()
     QString why;
     QVERIFY2(inC.start(VELMORA_BINARY, &why, c), qPrintable(why));
     inC.clickKeys("ｙ= － ２ 分の ３ χ グラフ");
-    QCOMPARE(road_, inC.settledScreenshot());
+    const QString same = differenceSaved("sameWindowAsInTheCLocale", inC.screenshotShowing(road_), road_);
+    QVERIFY2(same.isEmpty(), qPrintable(same));
 }
 
 void TestRealWindow::coveringAndUncoveringKeepsThePicture()
 {
-    x_->clickKeys("ｙ= ４ χ グラフ");
-    const QImage before = x_->settledScreenshot();
+    QImage before;
+    const QString shown = clickUntilShown("ｙ= ４ χ グラフ", &before);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
     QCOMPARE(rgbAt(before, onGraph(2, 8)), blue);
     auto unchanged = [&](const char* after) {
-        const QImage shot = x_->settledScreenshot();
-        QVERIFY2(shot.copy(plotRect) == before.copy(plotRect), after);
-        QVERIFY2(shot.copy(panelRect) == before.copy(panelRect), after);
+        const QString same = differenceSaved(QString("covering-") + after, x_->screenshotShowing(before), before);
+        QVERIFY2(same.isEmpty(), qPrintable(same));
     };
 
     // Hidden and shown again.
@@ -204,7 +220,8 @@ void TestRealWindow::coveringAndUncoveringKeepsThePicture()
     cover.start("xmessage", {"-geometry", "600x400+0+0", "covering the window"});
     QVERIFY(cover.waitForStarted(5000));
     x_->run("xdotool", {"search", "--sync", "--onlyvisible", "--name", "xmessage"});
-    QVERIFY2(x_->settledScreenshot().copy(plotRect) != before.copy(plotRect), "the cover did not show");
+    const auto covered = [&](const QImage& shot) { return shot.copy(plotRect) != before.copy(plotRect); };
+    QVERIFY2(covered(x_->screenshotWhen(covered)), "the cover did not show");
     cover.kill();
     cover.waitForFinished(5000);
     unchanged("covered and uncovered");
@@ -216,8 +233,9 @@ void TestRealWindow::coveringAndUncoveringKeepsThePicture()
 
 void TestRealWindow::clearBringsBackTheStartUpPicture()
 {
-    x_->clickKeys("消す");
-    const QImage shot = x_->settledScreenshot();
+    QImage shot;
+    const QString shown = clickUntilShown("消す", &shot);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
     QCOMPARE(shot.copy(plotRect), startUp_.copy(plotRect));
     QCOMPARE(shot.copy(panelRect), startUp_.copy(panelRect));
 }

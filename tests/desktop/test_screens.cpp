@@ -36,6 +36,7 @@ void click(const XSession& x, const QString& sequence, double scale = 1)
 {
     for (auto key : keys(sequence))
         x.click(keyCentre(key) * scale);
+    x.pointerAway();
 }
 
 // The sizes the window tells the window manager it must have.
@@ -99,6 +100,9 @@ private:
     QImage roadTwice_;  // the same at scale 2
 };
 
+// The real window on a desktop scaled by `scale`, after the road: what the
+// program draws offscreen at that scale, or a null image (and a warning
+// naming the pictures) when it does not come to show it.
 QImage TestScreens::roadAt(double scale)
 {
     XSession x;
@@ -110,8 +114,14 @@ QImage TestScreens::roadAt(double scale)
         return {};
     }
     click(x, road, scale);
-    x.run("xdotool", {"mousemove", "1599", "1199"});  // off the window: no key lit
-    return x.settledScreenshot();
+    const QImage expected = expectedWindow(road, scale);
+    const QImage shot = x.screenshotShowing(expected);
+    if (const QString shown = differenceSaved(QString("road at scale %1").arg(scale), shot, expected);
+        !shown.isEmpty()) {
+        qWarning("%s", qPrintable(shown));
+        return {};
+    }
+    return shot;
 }
 
 void TestScreens::initTestCase()
@@ -158,8 +168,8 @@ void TestScreens::sameWindowWhateverTheDesktopSettings()
         env.insert(variable.section('=', 0, 0), variable.section('=', 1));
     QVERIFY2(x.startProgram(VELMORA_BINARY, &why, env, arguments), qPrintable(why));
     click(x, road);
-    x.run("xdotool", {"mousemove", "1023", "767"});
-    QCOMPARE(x.settledScreenshot(), road_);
+    const QString same = differenceSaved(QTest::currentDataTag(), x.screenshotShowing(road_), road_);
+    QVERIFY2(same.isEmpty(), qPrintable(same));
 }
 
 // The plot's edge lines are as wide as the other unit lines at every
@@ -223,7 +233,7 @@ void TestScreens::laptopAndProjectorAtDifferentScales()
     env.insert("QT_SCREEN_SCALE_FACTORS", "LEFT=1;RIGHT=2");
     QVERIFY2(x.startProgram(VELMORA_BINARY, &why, env), qPrintable(why));
     click(x, road);
-    QImage shot = x.settledScreenshot();
+    QImage shot = x.screenshotWhen([](const QImage& s) { return rgbAt(s, onGraph(1.5, -2.25)) == red; });
     QCOMPARE(shot.size(), QSize(735, 485));
     QCOMPARE(rgbAt(shot, onGraph(1.5, -2.25)), red);
 
@@ -236,13 +246,19 @@ void TestScreens::laptopAndProjectorAtDifferentScales()
         qPrintable(
             QString("the window is %1 x %2 on the projector").arg(windowSize(x).width()).arg(windowSize(x).height())));
     QVERIFY2(pinnedTo(x, {1470, 970}), qPrintable(sizeHints(x)));
-    x.run("xdotool", {"mousemove", "2879", "1199"});
-    shot = x.settledScreenshot();
+    x.pointerAway();
+    shot = x.screenshotWhen(
+        [&](const QImage& s) { return s.size() == roadTwice_.size() && pixelsApart(s, roadTwice_) == 0; });
     QCOMPARE(shot.size(), roadTwice_.size());
     QCOMPARE(pixelsApart(shot, roadTwice_), 0);
     // Its keys answer where they show.
     click(x, "ｙ= ３ χ グラフ", 2);
-    shot = x.settledScreenshot();
+    const auto bothLines = [](double scale) {
+        return [scale](const QImage& s) {
+            return rgbAt(s, onGraph(1.5, 4.5, scale)) == blue && rgbAt(s, onGraph(1.5, -2.25, scale)) == red;
+        };
+    };
+    shot = x.screenshotWhen(bothLines(2));
     QCOMPARE(rgbAt(shot, onGraph(1.5, 4.5, 2)), blue);
     QCOMPARE(rgbAt(shot, onGraph(1.5, -2.25, 2)), red);  // the first line, kept
 
@@ -250,7 +266,7 @@ void TestScreens::laptopAndProjectorAtDifferentScales()
     x.run("xdotool", {"windowmove", "--sync", x.window(), "100", "100"});
     QVERIFY(waitForSize(x, {735, 485}));
     QVERIFY2(pinnedTo(x, {735, 485}), qPrintable(sizeHints(x)));
-    shot = x.settledScreenshot();
+    shot = x.screenshotWhen(bothLines(1));
     QCOMPARE(rgbAt(shot, onGraph(1.5, 4.5)), blue);
     QCOMPARE(rgbAt(shot, onGraph(1.5, -2.25)), red);
 
@@ -260,11 +276,12 @@ void TestScreens::laptopAndProjectorAtDifferentScales()
     x.run("xrandr", {"--delmonitor", "RIGHT"});
     QVERIFY(waitForSize(x, {735, 485}));
     QVERIFY2(pinnedTo(x, {735, 485}), qPrintable(sizeHints(x)));
-    shot = x.settledScreenshot();
+    shot = x.screenshotWhen(bothLines(1));
     QCOMPARE(rgbAt(shot, onGraph(1.5, 4.5)), blue);
     QCOMPARE(rgbAt(shot, onGraph(1.5, -2.25)), red);
     click(x, "消す ｙ= ５ χ グラフ");
-    shot = x.settledScreenshot();
+    shot = x.screenshotWhen(
+        [](const QImage& s) { return rgbAt(s, onGraph(1.1, 5.5)) == blue && rgbAt(s, onGraph(1.5, 4.5)) == yellow; });
     QCOMPARE(rgbAt(shot, onGraph(1.1, 5.5)), blue);
     QCOMPARE(rgbAt(shot, onGraph(1.5, 4.5)), yellow);  // erased by 消す
     QCOMPARE(rgbAt(shot, onGraph(1.5, -2.25)), yellow);

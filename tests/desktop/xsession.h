@@ -6,8 +6,12 @@
 #include "core/keypad.h"
 #include "keysequence.h"
 
+#include <QColorSpace>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -25,6 +29,15 @@ inline QPoint keyCentre(equation::Key key)
                                    {2, 1}, {0, 4}, {0, 0}, {1, 0}, {2, 0}, {1, 4}, {2, 4}};
     const QPoint cell = cells[static_cast<int>(key) - 1];
     return {496 + 80 * cell.x() + 36, 160 + 64 * cell.y() + 28};
+}
+
+// A PNG's pixels, to be compared with others pixel for pixel: RGB, without
+// the colour space the file may name.
+inline QImage pixelsOf(const QByteArray& png)
+{
+    QImage image = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+    image.setColorSpace(QColorSpace());
+    return image;
 }
 
 class XSession {
@@ -143,33 +156,41 @@ public:
     }
 
     // A sequence of keys by caption ("ｙ= ２ χ グラフ"), each clicked at its
-    // centre in the window at scale 1.
+    // centre in the window at scale 1; then the pointer leaves the keys, so
+    // that none shows lit.
     void clickKeys(const QString& sequence) const
     {
         for (auto key : keys(sequence))
             click(keyCentre(key));
+        pointerAway();
     }
 
-    QImage screenshot() const
-    {
-        return QImage::fromData(runBinary("import", {"-window", window_, "png:-"}), "PNG")
-            .convertToFormat(QImage::Format_RGB32);
-    }
+    // The pointer to the screen's bottom-right corner: off the window, or
+    // (in full screen) on the window's colour beside it.
+    void pointerAway() const { run("xdotool", {"mousemove", "100000", "100000"}); }
 
-    // A screenshot taken once the window has stopped changing: the clicks
-    // sent before it have been handled and painted.
-    QImage settledScreenshot() const
+    QImage screenshot() const { return pixelsOf(runBinary("import", {"-window", window_, "png:-"})); }
+
+    // Screenshots of the window until one shows what `reached` expects, or
+    // a deadline passes: the last one. The program answers the clicks sent
+    // before in its own time (a loaded machine, a sanitizer); the caller
+    // checks what the screenshot shows.
+    template <typename Reached> QImage screenshotWhen(Reached reached, int deadlineMs = 30000) const
     {
-        QTest::qWait(150);
-        QImage previous = screenshot();
-        for (int i = 0; i < 50; ++i) {
-            QTest::qWait(100);
-            QImage current = screenshot();
-            if (!current.isNull() && current == previous)
-                return current;
-            previous = current;
+        QDeadlineTimer deadline(deadlineMs);
+        QImage shot;
+        while (true) {
+            shot = screenshot();
+            if ((!shot.isNull() && reached(shot)) || deadline.hasExpired())
+                return shot;
+            QTest::qWait(50);
         }
-        return previous;
+    }
+
+    // Screenshots until one is the expected picture (or a deadline passes).
+    QImage screenshotShowing(const QImage& expected) const
+    {
+        return screenshotWhen([&](const QImage& shot) { return shot == expected; });
     }
 
 private:
@@ -178,6 +199,60 @@ private:
     QString display_;
     QString window_;
 };
+
+// The window as the program draws it offscreen after a sequence of keys at
+// a scale, in this process's locale and fonts (and `extra` besides): what
+// the real window must come to show.
+inline QImage expectedWindow(const QString& sequence, double scale = 1, const QProcessEnvironment& extra = {})
+{
+    QStringList arguments{QString::number(scale)};
+    for (auto key : keys(sequence))
+        arguments << QString::number(static_cast<int>(key));
+    QProcess process;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(extra);
+    process.setProcessEnvironment(env);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(WINDOWPICTURE_BINARY, arguments);
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return pixelsOf(process.readAllStandardOutput());
+}
+
+// Empty when the pictures are the same; else a message naming the files
+// both were saved to, with their difference (pixels that differ in red),
+// in the test's folder: "NAME-shown.png", "NAME-expected.png",
+// "NAME-difference.png".
+inline QString differenceSaved(const QString& name, const QImage& shown, const QImage& expected)
+{
+    if (shown == expected)
+        return {};
+    const QDir folder(QDir::current().filePath("failed-pictures"));
+    folder.mkpath(".");
+    const QString base = folder.filePath(QString(name).replace(QRegularExpression("[^A-Za-z0-9_.-]+"), "_"));
+    shown.save(base + "-shown.png");
+    expected.save(base + "-expected.png");
+    QImage difference = expected.convertToFormat(QImage::Format_RGB32);
+    int count = 0;
+    if (shown.size() == expected.size()) {
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                if (shown.pixel(x, y) != expected.pixel(x, y)) {
+                    difference.setPixel(x, y, qRgb(255, 0, 0));
+                    ++count;
+                }
+        difference.save(base + "-difference.png");
+    }
+    return QString("%1: the window shows %2 x %3 pixels, %4 x %5 expected, %6 differ; see %7-{shown,expected,"
+                   "difference}.png")
+        .arg(name)
+        .arg(shown.width())
+        .arg(shown.height())
+        .arg(expected.width())
+        .arg(expected.height())
+        .arg(shown.size() == expected.size() ? QString::number(count) : QString("all"))
+        .arg(base);
+}
 
 // The window's size as the X server has it.
 inline QSize windowSize(const XSession& x)
