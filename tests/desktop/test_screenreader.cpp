@@ -298,8 +298,8 @@ public:
             return said_;
         pending_ += log_.readAll();
         static const QRegularExpression utterance("SPEECH OUTPUT: '(.*)'(?: voice=\\S+)? ?\\{");
-        for (qsizetype end; (end = pending_.indexOf('\n')) >= 0; pending_.remove(0, end + 1)) {
-            const auto match = utterance.match(QString::fromUtf8(pending_.left(end)));
+        for (qsizetype newline; (newline = pending_.indexOf('\n')) >= 0; pending_.remove(0, newline + 1)) {
+            const auto match = utterance.match(QString::fromUtf8(pending_.left(newline)));
             if (match.hasMatch())
                 said_ << match.captured(1);
         }
