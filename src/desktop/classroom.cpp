@@ -3,6 +3,7 @@
 #include "core/controls.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QDir>
 #include <QKeyEvent>
 #include <QStandardPaths>
@@ -40,8 +41,8 @@ QString defaultSavePath(const QDateTime& when)
 
 namespace {
 
-// An accessible text that draws nothing and takes no clicks: not seen, but
-// in the accessibility tree as the window's live region.
+// A text that draws nothing and takes no clicks: not seen, but in the
+// accessibility tree as the window's notification.
 class LiveRegion : public QWidget {
 public:
     explicit LiveRegion(QWidget* parent) : QWidget(parent)
@@ -50,23 +51,37 @@ public:
         setGeometry(0, 0, 1, 1);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         setFocusPolicy(Qt::NoFocus);
+        hide();  // until there is something to say: shown empty, it would be read as such
     }
 };
 
+// Screen readers read a notification when it appears, wherever the focus
+// is; a name change alone they read only on the focused control, and Qt's
+// bridge sends no alert.
+QAccessibleInterface* notificationRole(const QString&, QObject* object)
+{
+    if (auto* region = dynamic_cast<LiveRegion*>(object))
+        return new QAccessibleWidget(region, QAccessible::Notification);
+    return nullptr;
+}
+
 }  // namespace
 
-Announcer::Announcer(QWidget* window) : region_(new LiveRegion(window)) {}
+Announcer::Announcer(QWidget* window)
+{
+    QAccessible::installFactory(notificationRole);  // once: Qt keeps a factory only once
+    region_ = new LiveRegion(window);
+}
 
 void Announcer::say(const QString& sentence)
 {
     if (sentence.isEmpty())
         return;
-    // Setting the name tells screen readers that it changed, also when the
-    // sentence is the one said last (the same line drawn again): a second
-    // event of our own would have it read twice.
+    // Shown anew for every sentence, also the one said last (the same line
+    // drawn again), so that it is read every time.
+    region_->hide();
     region_->setAccessibleName(sentence);
-    QAccessibleEvent alert(region_, QAccessible::Alert);
-    QAccessible::updateAccessibility(&alert);
+    region_->show();
 }
 
 QString Announcer::lastSaid() const

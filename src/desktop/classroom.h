@@ -23,8 +23,8 @@ std::optional<equation::Key> keypadKeyOf(const QKeyEvent& event);
 // date and time, e.g. "グラフ 2026-12-13 09.41.07.png".
 QString defaultSavePath(const QDateTime& when);
 
-// Tells screen readers a sentence once, through an accessible text that
-// lives in the window: its name changes and an alert is raised.
+// Tells screen readers a sentence once, through a notification that lives
+// in the window: it takes the sentence as its name and is shown anew.
 class Announcer {
 public:
     explicit Announcer(QWidget* window);

@@ -111,7 +111,12 @@ def window(layout):
     first), then the line read by screen readers."""
     plot = next(c for c in layout["controls"] if c["kind"] == "plot")
     axis_font = layout["axisFont"]
-    out = ['<div id="Form1">']
+    # The window is an application named by its title, as the desktop's is,
+    # and has the focus from the start: screen readers then pass typed keys
+    # to it instead of reading the page with them (Orca's browse mode takes
+    # 2, 3 and x), and still read the panel and the keys by name.
+    out = ['<div id="Form1" role="application" aria-label="%s" tabindex="-1" autofocus>'
+           % html.escape(layout["title"])]
     for c in layout["controls"]:
         if c["kind"] == "plot":
             # The picture, placed by the style until the core draws on it

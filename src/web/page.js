@@ -219,8 +219,11 @@
   }
 
   // Once per click, even when the sentence is the one said last: the region
-  // is emptied and the sentence added as a new node.
+  // is emptied and the sentence added as a new node. Said again, it ends in
+  // a no-break space, which is not heard: Orca skips a message that repeats
+  // the last one character for character.
   function announce(text) {
+    if (text === announcer.textContent) text += '\u00a0';
     announcer.textContent = '';
     var line = document.createElement('p');
     line.textContent = text;

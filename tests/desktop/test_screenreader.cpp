@@ -1,8 +1,9 @@
 // What a screen reader hears from the real program: a private X server, a
 // private session bus and the accessibility bus with its registry (the
-// at-spi2 services a desktop starts), and this test in the screen reader's
-// place: it turns the screen reader on, asks for name changes, clicks the
-// keys and reads the accessibility tree and its events.
+// at-spi2 services a desktop starts), Orca (Debian's screen reader) speaking
+// into a silent Speech Dispatcher, and this test beside it on the bus: it
+// clicks the keys, reads what Orca said from its debug log, and reads the
+// accessibility tree and its events.
 #include "keysequence.h"
 #include "xsession.h"
 
@@ -13,6 +14,9 @@
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusVariant>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +30,20 @@ namespace {
 const QString accessibleInterface = "org.a11y.atspi.Accessible";
 const QString rootPath = "/org/a11y/atspi/accessible/root";
 constexpr int stateShowing = 25, stateVisible = 30;  // AT-SPI's state bits
+constexpr int orcaStartDeadline = 30000;             // ms; Orca starts in a few seconds, longer on a busy machine
+constexpr int orcaDeadline = 10000;                  // ms for Orca to say what it is told
+
+// Ends a process we started: asked first, then killed.
+void end(QProcess& process)
+{
+    if (process.state() == QProcess::NotRunning)
+        return;
+    process.terminate();
+    if (!process.waitForFinished(5000)) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+}
 
 struct Node {
     QString service, path;
@@ -40,17 +58,12 @@ class ScreenReader : public QObject {
 public:
     ~ScreenReader() override
     {
-        for (QProcess* process : {&launcher_, &sessionBus_}) {
-            process->terminate();
-            if (!process->waitForFinished(5000)) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
-        }
+        end(launcher_);
+        end(sessionBus_);
     }
 
     // Starts the session bus and the accessibility bus launcher for the
-    // X display, turns the screen reader on and asks for name changes.
+    // X display, turns the screen reader on and asks for objects shown.
     bool start(const QProcessEnvironment& display, QString* why)
     {
         if (!runtime_.isValid()) {
@@ -86,7 +99,7 @@ public:
             *why = "no accessibility bus";
             return false;
         }
-        // What a screen reader does when it starts.
+        // What the desktop does when a screen reader is turned on.
         auto on =
             QDBusMessage::createMethodCall("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set");
         on << QString("org.a11y.Status") << QString("ScreenReaderEnabled") << QVariant::fromValue(QDBusVariant(true));
@@ -97,10 +110,10 @@ public:
         a11y_ = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(a11yAddress, "a11y"));
         auto listen = QDBusMessage::createMethodCall("org.a11y.atspi.Registry", "/org/a11y/atspi/registry",
                                                      "org.a11y.atspi.Registry", "RegisterEvent");
-        listen << QString("Object:PropertyChange:AccessibleName");
+        listen << QString("object:state-changed:showing");
         if (a11y_->call(listen).type() == QDBusMessage::ErrorMessage ||
-            !a11y_->connect({}, {}, "org.a11y.atspi.Event.Object", "PropertyChange", this,
-                            SLOT(propertyChanged(QDBusMessage)))) {
+            !a11y_->connect({}, {}, "org.a11y.atspi.Event.Object", "StateChanged", this,
+                            SLOT(stateChanged(QDBusMessage)))) {
             *why = "could not listen on the accessibility bus";
             return false;
         }
@@ -134,10 +147,21 @@ public:
         return found;
     }
 
-    QString name(const Node& node) const
+    QString name(const Node& node) const { return property(node, "Name"); }
+
+    // AT-SPI's own name of the node's role, e.g. "notification".
+    QString role(const Node& node) const
+    {
+        const QDBusReply<QString> reply =
+            a11y_->call(QDBusMessage::createMethodCall(node.service, node.path, accessibleInterface, "GetRoleName"),
+                        QDBus::Block, 5000);
+        return reply.isValid() ? reply.value() : QString();
+    }
+
+    QString property(const Node& node, const QString& which) const
     {
         auto get = QDBusMessage::createMethodCall(node.service, node.path, "org.freedesktop.DBus.Properties", "Get");
-        get << accessibleInterface << QString("Name");
+        get << accessibleInterface << which;
         const QDBusReply<QDBusVariant> reply = a11y_->call(get, QDBus::Block, 5000);
         return reply.isValid() ? reply.value().variant().toString() : QString();
     }
@@ -186,7 +210,7 @@ public:
         return nodes;
     }
 
-    // The name changes heard so far, by the node they came from.
+    // The objects shown so far, by the node that was shown.
     const QList<Node>& heard() const { return heard_; }
 
     // Waits until every event the program sent before this call is heard:
@@ -201,9 +225,9 @@ public:
     void forget() { heard_.clear(); }
 
 private slots:
-    void propertyChanged(const QDBusMessage& message)
+    void stateChanged(const QDBusMessage& message)
     {
-        if (message.arguments().value(0).toString() == "accessible-name")
+        if (message.arguments().value(0).toString() == "showing" && message.arguments().value(1).toInt() == 1)
             heard_.append({message.service(), message.path()});
     }
 
@@ -213,6 +237,95 @@ private:
     QString sessionAddress_;
     std::unique_ptr<QDBusConnection> a11y_;
     QList<Node> heard_;
+};
+
+// Orca as a pupil runs it, in Japanese: its speech goes to a Speech
+// Dispatcher that speaks into nothing (tests/orca/speechd.conf), and what it
+// would say is read from its debug log, one "SPEECH OUTPUT: '...'" line per
+// utterance, written line by line (tests/orca/orca-customizations.py).
+class Orca {
+public:
+    ~Orca()
+    {
+        end(orca_);
+        end(speechServer_);
+    }
+
+    // Starts the speech server and Orca on the session `env` names, and
+    // waits until Orca has said that it is on.
+    bool start(QProcessEnvironment env, QString* why)
+    {
+        if (!home_.isValid()) {
+            *why = "no folder for Orca";
+            return false;
+        }
+        env.insert("XDG_DATA_HOME", home_.filePath("data"));
+        env.insert("XDG_CACHE_HOME", home_.filePath("cache"));
+        speechServer_.setProcessEnvironment(env);
+        speechServer_.setStandardOutputFile(QProcess::nullDevice());
+        speechServer_.setStandardErrorFile(QProcess::nullDevice());
+        speechServer_.start(SPEECH_DISPATCHER, {"--run-single", "--timeout", "0", "--config-dir", ORCA_TEST_CONFIG});
+        // Orca would start a speech server of its own if it came first.
+        const QString socket = env.value("XDG_RUNTIME_DIR") + "/speech-dispatcher/speechd.sock";
+        if (!speechServer_.waitForStarted(5000) || !QTest::qWaitFor([&] { return QFile::exists(socket); }, 10000)) {
+            *why = "speech-dispatcher did not start";
+            return false;
+        }
+        const QString prefs = home_.filePath("orca");
+        if (!QDir().mkpath(prefs) ||
+            !QFile::copy(QString(ORCA_TEST_CONFIG) + "/orca-customizations.py", prefs + "/orca-customizations.py")) {
+            *why = "no preferences for Orca";
+            return false;
+        }
+        log_.setFileName(home_.filePath("orca.log"));
+        orca_.setProcessEnvironment(env);
+        orca_.setStandardOutputFile(QProcess::nullDevice());
+        orca_.setStandardErrorFile(QProcess::nullDevice());
+        // In the pupils' locale, also where the system lacks it.
+        orca_.start(FONTSETS, {"--dir", FONTSETS_DIR, "ja_JP.UTF-8", "both", ORCA, "--user-prefs", prefs,
+                               "--debug-file", log_.fileName()});
+        if (!orca_.waitForStarted(5000) || !QTest::qWaitFor([&] { return !said().isEmpty(); }, orcaStartDeadline)) {
+            *why = "Orca did not start";
+            return false;
+        }
+        return true;
+    }
+
+    // Everything Orca said so far, in order.
+    const QStringList& said()
+    {
+        if (!log_.isOpen() && !log_.open(QIODevice::ReadOnly))
+            return said_;
+        pending_ += log_.readAll();
+        static const QRegularExpression utterance("SPEECH OUTPUT: '(.*)'(?: voice=\\S+)? ?\\{");
+        for (qsizetype newline; (newline = pending_.indexOf('\n')) >= 0; pending_.remove(0, newline + 1)) {
+            const auto match = utterance.match(QString::fromUtf8(pending_.left(newline)));
+            if (match.hasMatch())
+                said_ << match.captured(1);
+        }
+        return said_;
+    }
+
+    // What Orca said after the first `mark` utterances.
+    QStringList saidSince(qsizetype mark) { return said().mid(mark); }
+
+    // Waits until Orca says `text` after the first `mark` utterances; if
+    // it does not, its log is kept and `why` tells what it said and where.
+    bool waitToSay(const QString& text, qsizetype mark, QString* why)
+    {
+        if (QTest::qWaitFor([&] { return saidSince(mark).contains(text); }, orcaDeadline))
+            return true;
+        home_.setAutoRemove(false);
+        *why = QString("Orca said \"%1\" instead (its log: %2)").arg(saidSince(mark).join("\" \""), log_.fileName());
+        return false;
+    }
+
+private:
+    QTemporaryDir home_;
+    QProcess speechServer_, orca_;
+    QFile log_;
+    QByteArray pending_;
+    QStringList said_;
 };
 
 class TestScreenReader : public QObject {
@@ -238,6 +351,7 @@ private:
     QTemporaryDir config_;
     std::unique_ptr<XSession> x_;
     std::unique_ptr<ScreenReader> reader_;
+    std::unique_ptr<Orca> orca_;
     Node application_;
     Node announcement_;
 };
@@ -252,13 +366,19 @@ void TestScreenReader::initTestCase()
     QVERIFY2(reader_->start(x_->toolEnvironment(), &why), qPrintable(why));
     auto env = reader_->environment();
     env.insert("XDG_CONFIG_HOME", config_.path());  // never the user's settings
+    // The screen reader runs before the program starts, as on a pupil's desktop.
+    orca_ = std::make_unique<Orca>();
+    auto session = x_->environment();
+    session.insert(env);
+    QVERIFY2(orca_->start(session, &why), qPrintable(why));
     QVERIFY2(x_->startProgram(VELMORA_BINARY, &why, env), qPrintable(why));
     application_ = reader_->application("velmora");
     QVERIFY2(!application_.service.isEmpty(), "the program is not on the accessibility bus");
 }
 
 // After "グラフ" draws and after "消す" a screen reader hears the sentence
-// once: one name change of an object in the window, showing, that holds it.
+// once, also when it is the one said last: one notification in the window,
+// shown anew and holding it; Orca says it after its role word.
 void TestScreenReader::announcement_data()
 {
     QTest::addColumn<QString>("before");
@@ -292,15 +412,22 @@ void TestScreenReader::announcement()
     x_->clickKeys(before);
     reader_->catchUp(application_);
     reader_->forget();
+    const qsizetype mark = orca_->said().size();
     x_->clickKeys(last);
     QTRY_VERIFY(!reader_->heard().isEmpty());
     reader_->catchUp(application_);
+
+    const QString heard = "通知 " + said;
+    QString why;
+    QVERIFY2(orca_->waitToSay(heard, mark, &why), qPrintable(why));
+    QCOMPARE(orca_->saidSince(mark).count(heard), 1);
 
     const QList<Node> found = holding(said);
     QCOMPARE(found.size(), 1);
     const Node announcement = found.first();
     QVERIFY(reader_->hasState(announcement, stateShowing));
     QVERIFY(reader_->hasState(announcement, stateVisible));
+    QCOMPARE(reader_->role(announcement), QString("notification"));
     if (announcement_.service.isEmpty())
         announcement_ = announcement;
     QCOMPARE(announcement.path, announcement_.path);  // one object says everything
@@ -311,10 +438,18 @@ void TestScreenReader::quietForKeysThatDrawNothing()
 {
     QVERIFY(!announcement_.service.isEmpty());
     reader_->forget();
+    const qsizetype mark = orca_->said().size();
     x_->clickKeys("ｙ= ５ 分の ２ χ");
     reader_->catchUp(application_);
     QCOMPARE(reader_->heard().count(announcement_), 0);
     QCOMPARE(reader_->name(announcement_), QString("グラフを消しました。"));
+    // Orca takes events in order: what it announces next is the next
+    // sentence, with nothing before it.
+    x_->clickKeys("消す");
+    QString why;
+    QVERIFY2(orca_->waitToSay("通知 グラフを消しました。", mark, &why), qPrintable(why));
+    QStringList announced = orca_->saidSince(mark).filter(QRegularExpression("^通知"));
+    QCOMPARE(announced, QStringList{"通知 グラフを消しました。"});
 }
 
 QTEST_GUILESS_MAIN(TestScreenReader)

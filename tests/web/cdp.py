@@ -22,19 +22,27 @@ class BrowserError(Exception):
 
 
 class Browser:
-    """One headless Chromium with a fresh profile; close() ends it."""
+    """One headless Chromium with a fresh profile, on `url`; close() ends it.
+    With headless=False, a Chromium on the X display of `env` instead, with
+    `url` in an app window (no tabs, no address bar): first_page() is it."""
 
-    def __init__(self, extra_flags=()):
+    def __init__(self, extra_flags=(), headless=True, env=None, url="about:blank"):
         self.profile = tempfile.mkdtemp(prefix="velmora-chromium-")
+        if not headless:
+            # No offer to translate the Japanese page, which a screen reader would read out.
+            os.mkdir(os.path.join(self.profile, "Default"))
+            with open(os.path.join(self.profile, "Default", "Preferences"), "w") as f:
+                json.dump({"translate": {"enabled": False}}, f)
         to_browser_read, self._to_browser = os.pipe()
         self._from_browser, from_browser_write = os.pipe()
         flags = [
-            CHROMIUM, "--headless", "--no-sandbox", "--remote-debugging-pipe",
+            CHROMIUM, "--no-sandbox", "--remote-debugging-pipe",
             "--disable-gpu", "--no-first-run", "--no-default-browser-check",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--disable-extensions", "--disable-default-apps", "--mute-audio",
             "--hide-scrollbars",
-            "--user-data-dir=" + self.profile, *extra_flags, "about:blank",
+            "--user-data-dir=" + self.profile, *extra_flags,
+            *(["--headless", url] if headless else ["--app=" + url]),
         ]
 
         def wire_fds():
@@ -44,7 +52,7 @@ class Browser:
             os.dup2(write_end, 4)
 
         self.process = subprocess.Popen(
-            flags, pass_fds=(3, 4), preexec_fn=wire_fds,
+            flags, pass_fds=(3, 4), preexec_fn=wire_fds, env=env,
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(to_browser_read)
         os.close(from_browser_write)
@@ -114,12 +122,23 @@ class Browser:
         params = {"url": "about:blank"}
         if context:
             params["browserContextId"] = context
-        target = self.send("Target.createTarget", params)["targetId"]
+        page = self._attach(self.send("Target.createTarget", params)["targetId"])
+        page.viewport(width, height, ratio)
+        return page
+
+    def first_page(self):
+        """The page the browser opened with, at the size of its window."""
+        self.send("Target.setDiscoverTargets", {"discover": True})
+        while True:
+            info = self.wait_event("Target.targetCreated")[2]["targetInfo"]
+            if info["type"] == "page":
+                return self._attach(info["targetId"])
+
+    def _attach(self, target):
         session = self.send("Target.attachToTarget", {"targetId": target, "flatten": True})["sessionId"]
         page = Page(self, session, target)
         for domain in ("Page", "Runtime", "Log", "Network"):
             self.send(domain + ".enable", session=session)
-        page.viewport(width, height, ratio)
         return page
 
     def close(self):

@@ -74,6 +74,7 @@ ANNOUNCEMENTS = [
     ("グラフ", "y = χ のグラフをかきました。右上がり、青。"),  # the same line again: said again
     ("ｙ= ３", None),
     ("消す", "グラフを消しました。"),
+    ("消す", "グラフを消しました。"),  # cleared again: said again
 ]
 LABELS = [("y = 3χ", "#0000ff"), ("y = -3/2χ", "#ff0000"), ("y = 0/2χ", "#000000")]
 
@@ -224,13 +225,18 @@ class TestClassroom(PageTest):
                 Array.prototype.forEach.call(c.addedNodes, function (n) { said.push(n.textContent); });
             }); }).observe(%s, {childList: true, subtree: true, characterData: true}); true""" % region)
         page.send("Accessibility.enable")
+        written = ""
         for sequence, sentence in ANNOUNCEMENTS:
             with self.subTest(keys=sequence):
                 page.evaluate("said.length = 0")
                 self.press(page, sequence)
-                self.assertEqual(page.evaluate("said"), [sentence] if sentence else [])
+                # Said again, a sentence ends in a no-break space, which is
+                # not heard: a repeated message is no longer skipped.
                 if sentence:
-                    self.assertEqual(page.evaluate(region + ".textContent"), sentence)
+                    written = sentence + "\u00a0" if sentence == written else sentence
+                self.assertEqual(page.evaluate("said"), [written] if sentence else [])
+                if sentence:
+                    self.assertEqual(page.evaluate(region + ".textContent"), written)
                     # What the accessibility tree has in its polite live region.
                     nodes = page.send("Accessibility.getFullAXTree")["nodes"]
                     by_id = {n["nodeId"]: n for n in nodes}
@@ -240,7 +246,7 @@ class TestClassroom(PageTest):
                         return own + [t for c in node.get("childIds", []) if c in by_id for t in texts(by_id[c])]
                     polite = {"name": "live", "value": {"type": "token", "value": "polite"}}
                     regions = [n for n in nodes if not n.get("ignored") and polite in n.get("properties", [])]
-                    self.assertEqual([texts(n) for n in regions], [[sentence]])
+                    self.assertEqual([texts(n) for n in regions], [[written]])
 
     # -- copying and saving ------------------------------------------------------
     def assertIsPlotPicture(self, page, png, ratio, sequence):
