@@ -109,6 +109,17 @@ RECTS_JS = """(function (names) {
 # The axis labels on the plot area.
 AXIS_NAMES = ["Label9", "Label8", "Label10"]
 
+# Ids of the keys that look pressed, against how an untouched key looks.
+PRESSED_JS = """(function () {
+    var keys = document.querySelectorAll('.key'), up = document.createElement('button');
+    up.className = 'key';
+    document.body.appendChild(up);
+    var normal = getComputedStyle(up).backgroundImage;
+    document.body.removeChild(up);
+    return Array.prototype.filter.call(keys, function (b) {
+        return getComputedStyle(b).backgroundImage !== normal; }).map(function (b) { return b.id; });
+})()"""
+
 # The canvas's size and the SHA-256 of its pixels (RGBA), hex; null digest
 # where the page has no WebCrypto.
 DIGEST_JS = """(function () {
