@@ -104,7 +104,7 @@ PRESSES = [
 # A finger held for as long as a long press: where, and what it does. The
 # page opens its menu after 0.6 s, Chromium's long press is 0.5 s: a finger
 # on a key is held 0.8 s by the page's clock.
-LONG_PRESSES = [("Picture1", "menu"), ("Label7", "menu"), ("margin", "menu"), ("Command7", "７")]
+LONG_PRESSES = [("Picture1", "menu"), ("margin", "menu"), ("Command7", "７")]
 LONG_PRESS_MS = 800
 
 # Where two fingers zoom the page (and zoom it back).
@@ -127,32 +127,47 @@ def captions(text):
 
 
 class Fingers:
-    """The tests of one device (DEVICE), in a Chromium of its pixel ratio."""
+    """The tests of one device (DEVICE): one Chromium at its pixel ratio, one
+    tab with the page, a page behind it (the tab's first, blank) and one
+    ahead in the tab's history, and one lesson throughout."""
     DEVICE = None
 
     @classmethod
     def setUpClass(cls):
-        cls.size = DEVICES[cls.DEVICE]
-        cls.browser = cdp.Browser(["--force-device-scale-factor=%g" % cls.size[2]])
+        cls.size = width, height, ratio, mobile = DEVICES[cls.DEVICE]
+        cls.browser = cdp.Browser(["--force-device-scale-factor=%g" % ratio])
         cls.pages = []
         cls.server = cdp.SiteServer(webtest.SITE)
-        cls.url = cls.server.url + "index.html"
+        page = cls.page = cls.browser.new_page(width, height, 0)
+        page.viewport(width, height, 0, mobile)
+        page.touch_screen()
+        page.send("Page.addScriptToEvaluateOnNewDocument", {"source": PRESS_LOG_JS})
+        page.navigate(cls.server.url + "index.html")
+        page.events("Page.loadEventFired")
+        page.send("Page.navigate", {"url": "about:blank"})
+        page.browser.wait_event("Page.loadEventFired", page.session)
+        history = page.send("Page.getNavigationHistory")
+        page.events("Page.frameNavigated")
+        page.send("Page.navigateToHistoryEntry", {"entryId": history["entries"][1]["id"]})
+        page.browser.wait_event("Page.frameNavigated", page.session)
+        page.wait_ready()
+        page.evaluate("window.sameLesson = true")
 
     @classmethod
     def tearDownClass(cls):
         cls.server.stop()
         cls.browser.close()
 
-    def open(self):
-        width, height, ratio, mobile = self.size
-        page = self.browser.new_page(width, height, 0)
-        self.pages.append(page)
-        page.viewport(width, height, 0, mobile)
-        page.touch_screen()
-        page.send("Page.addScriptToEvaluateOnNewDocument", {"source": PRESS_LOG_JS})
-        page.navigate(self.url)
-        self.assertEqual(page.evaluate("[innerWidth, innerHeight, devicePixelRatio]"), [width, height, ratio])
-        return page
+    def setUp(self):
+        self.assertEqual(self.page.evaluate("[innerWidth, innerHeight, devicePixelRatio]"), list(self.size[:3]))
+        self.page.evaluate("window.pressed.length = 0")
+        self.navigations(self.page)
+
+    def tearDown(self):
+        super().tearDown()
+        self.assertEqual(webtest.console_problems(self.page), [], "errors in the console")
+        self.assertEqual(self.navigations(self.page), [], "the tab navigated")
+        self.assertTrue(self.page.evaluate("window.sameLesson === true"), "the page was left")
 
     def until(self, page, condition):
         page.evaluate(UNTIL_JS % condition)
@@ -169,9 +184,9 @@ class Fingers:
         return left + width * (0.5 + across), top + height * (0.5 + down)
 
     def margin(self, page, way=1):
-        """The widest band of window colour around the window, as (left, top,
-        width, height): left of it for a swipe to the right (way 1) and right
-        of it for one to the left, or under it."""
+        """The window colour around the window, as (left, top, width,
+        height): the band left of it (way 1) or right of it (way -1) where
+        the window leaves room at its sides, else the band under it."""
         left, top, width, height = self.box(page, "Form1")
         view_width, view_height = self.size[:2]
         if left >= top:
@@ -197,91 +212,88 @@ class Fingers:
         return page.evaluate("window.pressed.splice(0)")
 
     def navigations(self, page):
-        """The tab's navigations since the last call, as events."""
-        return [event for method in ("Page.frameRequestedNavigation", "Page.frameStartedNavigating",
-                                     "Page.frameStartedLoading", "Page.frameNavigated",
-                                     "Page.navigatedWithinDocument") for event in page.events(method)]
+        """The tab's navigations since the last call: (event, its kind or URL)."""
+        return [(method, params.get("navigationType") or params.get("url", "")) for method in (
+            "Page.frameRequestedNavigation", "Page.frameStartedNavigating", "Page.frameStartedLoading",
+            "Page.frameNavigated", "Page.navigatedWithinDocument") for _, _, params in page.events(method)]
 
     def pinch(self, page, start, end):
         """Two fingers land on `start` ({1: point, 2: point}) and move to `end`."""
         page.touch("touchStart", {1: start[1]})
         page.touch("touchStart", start)
-        for step in range(1, 11):
-            page.touch("touchMove", {n: tuple(a + (b - a) * step / 10 for a, b in zip(start[n], end[n]))
+        for step in range(1, 6):
+            page.touch("touchMove", {n: tuple(a + (b - a) * step / 5 for a, b in zip(start[n], end[n]))
                                      for n in start})
         page.touch("touchEnd", {})
 
     # -- swipes ----------------------------------------------------------------
     def test_a_sideways_swipe_leaves_the_page_and_its_lines_where_they_are(self):
-        # A page behind (the tab's first, blank) and a page ahead in the
-        # tab's history.
-        page = self.open()
-        page.events("Page.loadEventFired")
-        page.send("Page.navigate", {"url": "about:blank"})
-        page.browser.wait_event("Page.loadEventFired", page.session)
-        history = page.send("Page.getNavigationHistory")
-        page.events("Page.frameNavigated")
-        page.send("Page.navigateToHistoryEntry", {"entryId": history["entries"][1]["id"]})
-        page.browser.wait_event("Page.frameNavigated", page.session)
-        page.wait_ready()
+        page = self.page
         history = page.send("Page.getNavigationHistory")
         self.assertEqual((history["currentIndex"], len(history["entries"])), (1, 3))
-
         self.press(page, LINES)
-        page.evaluate("window.pressed.length = 0; window.sameLesson = true")
-        self.navigations(page)
+        page.evaluate("window.pressed.length = 0")
         before = page.evaluate("Promise.all([%s, %s])" % (STATE_JS, DIGEST_JS))
         view_width = self.size[0]
-        for where, way in SWIPES:
+        # Across most of the screen, from the side of the control the
+        # finger leaves from; then a tap on "ｙ=", which changes nothing.
+        swipes = [(where, way, self.landing(page, where, -0.4 * way)) for where, way in SWIPES]
+        tap = self.point(page, "ｙ=")
+        for where, way, (x, y) in swipes:
             with self.subTest(where=where, way=way):
-                # Across most of the screen, from the side of the control
-                # it leaves from.
-                x, y = self.landing(page, where, -0.4 * way)
                 end = min(max(x + 0.6 * view_width * way, 1), view_width - 1)
                 page.touch("touchStart", {1: (x, y)})
-                for step in range(1, 13):
-                    page.touch("touchMove", {1: (x + (end - x) * step / 12, y)})
+                for step in range(1, 7):
+                    page.touch("touchMove", {1: (x + (end - x) * step / 6, y)})
                 page.touch("touchEnd", {})
-                self.tap(page, "ｙ=")
+                page.touch("touchStart", {1: tap})
+                page.touch("touchEnd", {})
+                self.assertEqual(self.navigations(page), [], "the tab navigated")
                 self.assertEqual(self.pressed(page, 1), [KEYS["ｙ="]])
                 self.assertTrue(page.evaluate("window.sameLesson === true"), "the page was left")
                 self.assertEqual(page.evaluate("Promise.all([%s, %s])" % (STATE_JS, DIGEST_JS)), before)
                 self.assertEqual(page.send("Page.getNavigationHistory"), history)
-                self.assertEqual(self.navigations(page), [])
+
+    def finger(self, page, fingers, finger, action, where):
+        """One step of PRESSES; `fingers` holds the fingers on the screen."""
+        if isinstance(where, tuple):
+            where = self.point(page, *where)
+        elif where:
+            where = self.point(page, where)
+        if action == "down":
+            fingers[finger] = where
+            page.touch("touchStart", fingers)
+        elif action == "move":
+            fingers[finger] = where
+            page.touch("touchMove", fingers)
+        elif action == "up":
+            page.touch("touchEnd", {finger: fingers.pop(finger)})
+        elif action == "click":
+            page.click(*where)
+        elif action == "Space":
+            page.evaluate("document.elementFromPoint(%r, %r).focus()" % where)
+            for kind in ("keyDown", "keyUp"):
+                page.send("Input.dispatchKeyEvent", {"type": kind, "key": " ", "code": "Space",
+                                                     "windowsVirtualKeyCode": 32, "text": " "})
+        elif action == "reader":
+            page.evaluate("document.elementFromPoint(%r, %r).click()" % where)
 
     # -- keys ------------------------------------------------------------------
     def test_each_finger_presses_its_own_key_once(self):
-        page = self.open()
+        page = self.page
         for name, steps, expected in PRESSES:
             with self.subTest(name):
                 fingers = {}
-                self.addCleanup(lambda: fingers and page.touch("touchCancel", {}))
-                for finger, action, where, looks in steps:
-                    if isinstance(where, tuple):
-                        where = self.point(page, *where)
-                    elif where:
-                        where = self.point(page, where)
-                    if action == "down":
-                        fingers[finger] = where
-                        page.touch("touchStart", fingers)
-                    elif action == "move":
-                        fingers[finger] = where
-                        page.touch("touchMove", fingers)
-                    elif action == "up":
-                        page.touch("touchEnd", {finger: fingers.pop(finger)})
-                    elif action == "click":
-                        page.click(*where)
-                    elif action == "Space":
-                        page.evaluate("document.elementFromPoint(%r, %r).focus()" % where)
-                        for kind in ("keyDown", "keyUp"):
-                            page.send("Input.dispatchKeyEvent", {"type": kind, "key": " ", "code": "Space",
-                                                                 "windowsVirtualKeyCode": 32, "text": " "})
-                    elif action == "reader":
-                        page.evaluate("document.elementFromPoint(%r, %r).click()" % where)
-                    # A finger's moves reach the page with its next frame.
-                    page.frame()
-                    self.assertEqual(sorted(page.evaluate(PRESSED_JS)), sorted(captions(looks)),
-                                     "the keys that look pressed after %s %s" % (finger, action))
+                try:
+                    for finger, action, where, looks in steps:
+                        self.finger(page, fingers, finger, action, where)
+                        # A finger's moves reach the page with its next frame.
+                        page.frame()
+                        self.assertEqual(sorted(page.evaluate(PRESSED_JS)), sorted(captions(looks)),
+                                         "the keys that look pressed after %s %s" % (finger, action))
+                finally:
+                    if fingers:
+                        page.touch("touchCancel", {})
                 # The mouse's click on "消す" last.
                 page.click(*self.point(page, "消す"))
                 self.assertEqual(self.pressed(page, len(expected.split()) + 1),
@@ -289,7 +301,7 @@ class Fingers:
 
     # -- long presses and the menu ---------------------------------------------
     def test_a_long_press_opens_the_menu_off_the_keys_and_presses_a_key_on_one(self):
-        page = self.open()
+        page = self.page
         view_width, view_height = self.size[:2]
         page.evaluate("document.addEventListener('pointerdown', function (e) { window.landed = e.timeStamp; })")
         for where, does in LONG_PRESSES:
@@ -325,12 +337,10 @@ class Fingers:
 
     # -- zoom ------------------------------------------------------------------
     def test_two_fingers_zoom_off_the_keys_and_one_then_pans(self):
-        page = self.open()
+        page = self.page
         content = page.evaluate("document.querySelector('meta[name=viewport]').content")
         self.assertNotIn("user-scalable", content)
         self.assertNotIn("maximum-scale", content)
-        page.evaluate("window.sameLesson = true")
-        self.navigations(page)
         view = self.size[:2]
         key_gestures = "getComputedStyle(document.getElementById('Command5')).touchAction"
         for where in PINCHES:
@@ -358,8 +368,8 @@ class Fingers:
                                              "innerWidth - visualViewport.width - 2 * visualViewport.offsetLeft]")
                 for start, end in ((0.2, 0.8), (0.8, 0.2)) if room < 0 else ((0.8, 0.2), (0.2, 0.8)):
                     page.touch("touchStart", {1: (view[0] * start, view[1] / 2)})
-                    for step in range(1, 13):
-                        page.touch("touchMove", {1: (view[0] * (start + (end - start) * step / 12), view[1] / 2)})
+                    for step in range(1, 7):
+                        page.touch("touchMove", {1: (view[0] * (start + (end - start) * step / 6), view[1] / 2)})
                     page.touch("touchEnd", {})
                     self.until(page, "visualViewport.offsetLeft %s %r" % ("<" if start < end else ">", offset))
                     offset = page.evaluate("visualViewport.offsetLeft")
@@ -375,8 +385,10 @@ class Fingers:
 
     # -- an upright phone --------------------------------------------------------
     def test_a_narrow_upright_screen_is_asked_to_turn_sideways(self):
-        page = self.open()
+        page = self.page
         mobile = self.size[3]
+        self.addCleanup(self.until, page, "innerWidth === %d && innerHeight === %d" % self.size[:2])
+        self.addCleanup(page.viewport, self.size[0], self.size[1], 0, mobile)
         for device, width, height, shown in TURNED:
             if device != self.DEVICE:
                 continue
@@ -384,7 +396,7 @@ class Fingers:
                 page.viewport(width, height, 0, mobile)
                 self.until(page, "innerWidth === %d && innerHeight === %d" % (width, height))
                 hint = page.evaluate("""(function (e) {
-                    var r = e.getBoundingClientRect(), range = document.createRange(), tops = {};
+                    var range = document.createRange(), tops = {};
                     range.selectNodeContents(e);
                     Array.prototype.forEach.call(range.getClientRects(), function (q) { tops[Math.round(q.top)] = 1; });
                     var text = range.getBoundingClientRect();

@@ -142,6 +142,20 @@ CANVAS_JS = """(function () {
 })()"""
 
 
+def console_problems(page):
+    """The errors and exceptions a page reported since its events were last
+    taken (it takes them all)."""
+    problems = []
+    for _, method, params in page.events():
+        if method == "Runtime.exceptionThrown":
+            problems.append(params["exceptionDetails"].get("text", "exception"))
+        elif method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "assert"):
+            problems.append("console.%s: %s" % (params["type"], params.get("args")))
+        elif method == "Log.entryAdded" and params["entry"].get("level") == "error":
+            problems.append("%s: %s" % (params["entry"].get("source"), params["entry"].get("text")))
+    return problems
+
+
 class PageTest(unittest.TestCase):
     """One Chromium for the class; every page it opened is checked for console
     errors and exceptions at the end."""
@@ -164,13 +178,7 @@ class PageTest(unittest.TestCase):
     def tearDown(self):
         problems = []
         for page in self.pages:
-            for _, method, params in page.events():
-                if method == "Runtime.exceptionThrown":
-                    problems.append(params["exceptionDetails"].get("text", "exception"))
-                elif method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "assert"):
-                    problems.append("console.%s: %s" % (params["type"], params.get("args")))
-                elif method == "Log.entryAdded" and params["entry"].get("level") == "error":
-                    problems.append("%s: %s" % (params["entry"].get("source"), params["entry"].get("text")))
+            problems += console_problems(page)
             self.browser.send("Target.closeTarget", {"targetId": page.target})
         self.pages.clear()
         self.assertEqual(problems, [], "errors in the console")
