@@ -55,10 +55,11 @@
       buttons[key] = button;
       button.addEventListener('click', click.bind(null, key));
       button.addEventListener('pointerdown', fingerDown.bind(null, key));
-      // The browser's own click after a finger's tap: the finger has pressed
-      // the key already (or slid off it).
+      // No click of the browser's own after a finger's tap where pointer
+      // events follow the finger: it has pressed the key already (or slid
+      // off it). Without them (iOS 12) the click is the press.
       button.addEventListener('touchend', function (e) {
-        if (e.cancelable) e.preventDefault();
+        if (e.cancelable && window.PointerEvent) e.preventDefault();
       });
     });
     document.addEventListener('pointermove', fingerMove);
@@ -409,8 +410,8 @@
     button.classList.toggle('down', down);
   }
 
-  // The mouse's click, Space or Enter on the focused key, a screen reader's
-  // click: each presses the key once. Not the click a browser makes of a
+  // The mouse's click, Space on the focused key, a screen reader's click:
+  // each presses the key once. Not the click a browser makes of a
   // finger's tap: the finger pressed the key as it lifted (or slid off it).
   // Browsers whose clicks don't name their pointer make it at once after the
   // finger lifts, and with a count of clicks, which the keyboard's and a
