@@ -29,6 +29,7 @@
   var menuItems = {};  // its items by action
   var refocus = null;  // what had the focus before the menu opened
   var touching = false, longPress = 0, longPressed = false, touchX = 0, touchY = 0;
+  var stillTouch = false; // the touch that may become a long press has not moved
 
   // The one thing the page remembers on a device: whether the lines'
   // equations are written beside them. Nothing is stored until asked.
@@ -596,27 +597,37 @@
   // still for a while, off the keys.
   function touchStart(e) {
     touching = true;
-    longPressed = false;
+    longPressed = stillTouch = false;
     clearTimeout(longPress);
     if (e.touches.length !== 1 || !menu.hidden) return;
     var t = e.touches[0];
     if (e.target.classList && e.target.classList.contains('key')) return;
     touchX = t.clientX;
     touchY = t.clientY;
+    stillTouch = true;
+    // The moves a busy page has not seen yet come with the next frame: a
+    // swipe on a slow device opens no menu.
     longPress = setTimeout(function () {
-      longPressed = true;
-      openMenu(touchX, touchY);
+      requestAnimationFrame(function () {
+        if (!stillTouch) return;
+        longPressed = true;
+        openMenu(touchX, touchY);
+      });
     }, 600);
   }
 
   function touchMove(e) {
     var t = e.touches[0];
-    if (t && Math.abs(t.clientX - touchX) + Math.abs(t.clientY - touchY) > 10) clearTimeout(longPress);
+    if (t && Math.abs(t.clientX - touchX) + Math.abs(t.clientY - touchY) > 10) {
+      clearTimeout(longPress);
+      stillTouch = false;
+    }
   }
 
   function touchEnd(e) {
     touching = e.touches.length > 0;
     clearTimeout(longPress);
+    stillTouch = false;
     // The touch that opened the menu clicks nothing under it.
     if (longPressed && e.cancelable) e.preventDefault();
   }

@@ -207,8 +207,10 @@ class Fingers:
     def pressed(self, page, count):
         """The keys pressed so far, once there are `count` of them (the test
         presses a last key of its own after what it checks, so that anything
-        the browser does of the earlier events has been done by then)."""
-        self.until(page, "window.pressed.length >= %d" % count)
+        the browser does of the earlier events has been done by then), or
+        once the menu is open (and presses nothing)."""
+        self.until(page, "window.pressed.length >= %d || !document.getElementById('menu').hidden" % count)
+        self.assertTrue(page.evaluate("document.getElementById('menu').hidden"), "the menu opened")
         return page.evaluate("window.pressed.splice(0)")
 
     def navigations(self, page):
