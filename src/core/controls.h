@@ -69,6 +69,12 @@ inline constexpr double axisPoints = 12;
 
 std::span<const AxisLabel> axisLabels();
 
+// The browser edition on an upright screen (a phone held upright) fits the
+// window to the screen's width; where that leaves the keys shorter than a
+// fingertip, this many pixels, a line under the window says so.
+inline constexpr int fingertipPixels = 48;
+inline constexpr const char* turnSidewaysHint = "横向きにすると、キーが大きくなります。";
+
 // The keypad key a keyboard key presses (a browser's KeyboardEvent.key:
 // "1".."9", "-", "/", "x", "y", "=", "Enter", "Delete"), if any.
 std::optional<equation::Key> keyForKeyboard(std::string_view name);

@@ -94,6 +94,25 @@ void fit(std::string& out, const textfit::Fitting& fitting)
     out += "]}";
 }
 
+// The line asking to turn an upright screen sideways, and the width in CSS
+// pixels under which it shows: the window fits the width there, so its keys
+// are shorter than a fingertip on screens narrower than window width ·
+// fingertip / key height (in hundredths, the widest below that).
+std::string turnHintJson()
+{
+    int keyHeight = 0;
+    for (const layout::Control& c : layout::controls())
+        if (c.kind == layout::Kind::Key && (!keyHeight || units::pixels(c.height) < keyHeight))
+            keyHeight = units::pixels(c.height);
+    const long hundredths = (100L * units::pixels(layout::clientWidthTwips) * layout::fingertipPixels - 1) / keyHeight;
+    std::string out = ",\"turnHint\":{\"text\":";
+    quote(out, layout::turnSidewaysHint);
+    out += ",\"belowWidth\":";
+    points(out, hundredths / 100.0);
+    out += '}';
+    return out;
+}
+
 // The window as the table describes it, in pixels at scale 1: title, client
 // size, palette, every control in stacking order (bottom first), the axis
 // labels. JSON.
@@ -156,6 +175,7 @@ std::string layoutJson()
     quote(out, fontName(layout::axisFont));
     out += ",\"axisPoints\":";
     points(out, layout::axisPoints);
+    out += turnHintJson();
     out += '}';
     return out;
 }

@@ -152,6 +152,10 @@ def window(layout):
     out.append('<div id="notice" class="at uiGothic" role="alert" style="%s" hidden></div>' % placed(notice, 12))
     out.append("</div>")
     out.append('<div id="announcer" aria-live="polite"></div>')
+    # Under the window on a narrow upright screen (the style shows it): the
+    # keys are larger sideways. Of the screen's size, not the lesson.
+    out.append('<div id="turnHint" class="uiGothic" aria-hidden="true">%s</div>'
+               % html.escape(layout["turnHint"]["text"]))
     return "\n".join(out) + "\n"
 
 
@@ -178,7 +182,8 @@ def main():
     def page(text):
         for name, value in (("@TITLE@", html.escape(title)), ("@WINDOW@", window(layout)),
                             ("@WIDTH@", str(layout["width"])), ("@HEIGHT@", str(layout["height"])),
-                            ("@AXIS_POINTS@", "%g" % layout["axisPoints"]), ("@START_PICTURE@", picture)):
+                            ("@AXIS_POINTS@", "%g" % layout["axisPoints"]), ("@START_PICTURE@", picture),
+                            ("@TURN_HINT_WIDTH@", "%g" % layout["turnHint"]["belowWidth"])):
             text = text.replace(name, value)
         colours = dict(layout["colours"], key_border=darker(layout["colours"]["window"], 100 / 140))
         for name, value in colours.items():

@@ -18,6 +18,8 @@
   var early = [];      // keys clicked before that, pressed once it does
   var buttons = [];    // Command1..Command15 by key number
   var held = {};       // keyboard keys held down: code -> the button shown pressed
+  var fingers = {};    // fingers and pens on the keys: pointerId -> {key, button, on}
+  var lifted = [];     // by key number: when a finger last left that key, to know its click
   var announcer;       // the live region a screen reader reads after グラフ and 消す
   var notice;          // one line when copying or saving the graph failed (or, from the
                        // loader, when the program could not load)
@@ -30,6 +32,7 @@
   var fitted = [];     // the controls whose text is placed by its ink: cells, keys, axis labels
   var measure;         // a 2D context that measures text in the browser's fonts
   var sharedInks = {}; // the ink of the texts sharing a baseline, by font and texts
+  var stillTouch = false; // the touch that may become a long press has not moved
 
   // The one thing the page remembers on a device: whether the lines'
   // equations are written beside them. Nothing is stored until asked.
@@ -54,8 +57,19 @@
     Array.prototype.forEach.call(form.querySelectorAll('.key'), function (button) {
       var key = Number(button.dataset.key);
       buttons[key] = button;
-      button.addEventListener('click', press.bind(null, key));
+      button.addEventListener('click', click.bind(null, key));
+      button.addEventListener('pointerdown', fingerDown.bind(null, key));
+      // No click of the browser's own after a finger's tap where pointer
+      // events follow the finger: it has pressed the key already (or slid
+      // off it). Without them (iOS 12) the click is the press.
+      button.addEventListener('touchend', function (e) {
+        if (e.cancelable && window.PointerEvent) e.preventDefault();
+      });
     });
+    document.addEventListener('pointermove', fingerMove);
+    document.addEventListener('pointerup', fingerUp);
+    document.addEventListener('pointercancel', fingerUp);
+    watchZoom();
     for (var i = 1; i <= 6; ++i) cells.push(byId('Label' + i));
     Array.prototype.forEach.call(form.querySelectorAll('[data-fit]'), function (control) {
       var how = control.dataset.fit.split(' ');
@@ -415,6 +429,83 @@
     refit();
   }
 
+  // -- fingers on the keys ------------------------------------------------------
+
+  // Each finger (or pen) on its own, by its pointerId, so that pupils
+  // crowding a board each press their key. A key is pressed when the last
+  // finger on it lifts; a finger may wobble inside the key, but one that
+  // slides off has let go and presses nothing. The keys take no pan or zoom
+  // (touch-action: none), so the browser never turns a finger into a gesture.
+  function fingerDown(key, e) {
+    if (e.pointerType === 'mouse' || e.button !== 0) return;
+    fingers[e.pointerId] = { key: key, button: buttons[key], on: true };
+    showPressed(buttons[key]);
+  }
+
+  function fingerMove(e) {
+    var finger = fingers[e.pointerId];
+    if (!finger || !finger.on) return;
+    var box = finger.button.getBoundingClientRect();
+    if (e.clientX >= box.left && e.clientX < box.right && e.clientY >= box.top && e.clientY < box.bottom) return;
+    finger.on = false;
+    showPressed(finger.button);
+  }
+
+  function fingerUp(e) {
+    var finger = fingers[e.pointerId];
+    if (!finger) return;
+    var lifting = e.type === 'pointerup';
+    if (lifting) fingerMove(e);
+    delete fingers[e.pointerId];
+    lifted[finger.key] = Date.now();
+    showPressed(finger.button);
+    if (lifting && finger.on && !fingerOn(finger.button)) press(finger.key);
+  }
+
+  function fingerOn(button) {
+    for (var id in fingers) {
+      if (fingers[id].on && fingers[id].button === button) return true;
+    }
+    return false;
+  }
+
+  function dropFingers() {
+    var dropped = fingers;
+    fingers = {};
+    for (var id in dropped) showPressed(dropped[id].button);
+  }
+
+  // Zoomed in by two fingers, a pupil pans with one and zooms back out
+  // from anywhere, the keys too (the style's .zoomed); at the page's own
+  // size the keys take no gesture, so that fingers crowding them never zoom
+  // the page.
+  function watchZoom() {
+    var view = window.visualViewport, root = document.documentElement;
+    if (!view || !root.classList) return;
+    var zoomed = function () { root.classList.toggle('zoomed', view.scale > 1.001); };
+    view.addEventListener('resize', zoomed);
+    zoomed();
+  }
+
+  // A key looks pressed while a finger is on it or a keyboard key holds it.
+  function showPressed(button) {
+    var down = fingerOn(button);
+    for (var code in held) down = down || held[code] === button;
+    button.classList.toggle('down', down);
+  }
+
+  // The mouse's click, Space on the focused key, a screen reader's click:
+  // each presses the key once. Not the click a browser makes of a
+  // finger's tap: the finger pressed the key as it lifted (or slid off it).
+  // Browsers whose clicks don't name their pointer make it at once after the
+  // finger lifts, and with a count of clicks, which the keyboard's and a
+  // screen reader's lack.
+  function click(key, e) {
+    if (e.pointerType === 'touch' || e.pointerType === 'pen') return;
+    if (!e.pointerType && e.detail > 0 && Date.now() - (lifted[key] || 0) < 1000) return;
+    press(key);
+  }
+
   // -- the keyboard as a keypad -------------------------------------------------
 
   // The keypad key a keyboard key presses, from the control table.
@@ -431,7 +522,7 @@
     var button = held[code];
     if (button) {
       delete held[code];
-      button.classList.remove('down');
+      showPressed(button);
     }
   }
 
@@ -539,6 +630,7 @@
   function openMenu(x, y) {
     unsay();
     releaseAll();
+    dropFingers();
     refocus = document.activeElement;
     // Readable on a projector too: larger with the window, never smaller
     // than a browser's own menus.
@@ -588,27 +680,37 @@
   // still for a while, off the keys.
   function touchStart(e) {
     touching = true;
-    longPressed = false;
+    longPressed = stillTouch = false;
     clearTimeout(longPress);
     if (e.touches.length !== 1 || !menu.hidden) return;
     var t = e.touches[0];
     if (e.target.classList && e.target.classList.contains('key')) return;
     touchX = t.clientX;
     touchY = t.clientY;
+    stillTouch = true;
+    // The moves a busy page has not seen yet come with the next frame: a
+    // swipe on a slow device opens no menu.
     longPress = setTimeout(function () {
-      longPressed = true;
-      openMenu(touchX, touchY);
+      requestAnimationFrame(function () {
+        if (!stillTouch) return;
+        longPressed = true;
+        openMenu(touchX, touchY);
+      });
     }, 600);
   }
 
   function touchMove(e) {
     var t = e.touches[0];
-    if (t && Math.abs(t.clientX - touchX) + Math.abs(t.clientY - touchY) > 10) clearTimeout(longPress);
+    if (t && Math.abs(t.clientX - touchX) + Math.abs(t.clientY - touchY) > 10) {
+      clearTimeout(longPress);
+      stillTouch = false;
+    }
   }
 
   function touchEnd(e) {
     touching = e.touches.length > 0;
     clearTimeout(longPress);
+    stillTouch = false;
     // The touch that opened the menu clicks nothing under it.
     if (longPressed && e.cancelable) e.preventDefault();
   }
@@ -626,6 +728,7 @@
     document.addEventListener('webkitfullscreenchange', fullscreenChanged);
     window.addEventListener('blur', function () {
       releaseAll();
+      dropFingers();
       closeMenu();
     });
   }

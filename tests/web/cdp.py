@@ -175,9 +175,29 @@ class Page:
     def events(self, method=None):
         return self.browser.events(self.session, method)
 
-    def viewport(self, width, height, ratio=1):
+    def viewport(self, width, height, ratio=1, mobile=False):
+        """The viewport's size in CSS pixels and its pixel ratio; ratio 0
+        keeps the screen's own (a browser started with
+        --force-device-scale-factor, which draws as that screen would).
+        `mobile`: a phone's or tablet's browser, which honours the page's
+        viewport meta."""
         self.send("Emulation.setDeviceMetricsOverride",
-                  {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
+                  {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": mobile})
+
+    def touch_screen(self, fingers=5):
+        """A touch screen: touch and pointer events from Input.dispatchTouchEvent,
+        and the page sees (pointer: coarse)."""
+        self.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": fingers})
+
+    def touch(self, kind, fingers):
+        """One raw touch event: `kind` touchStart, touchMove, touchEnd or
+        touchCancel; `fingers` maps fingers (numbers) to their points (x, y)
+        in CSS pixels: for touchStart and touchMove every finger on the
+        screen, new ones included; for touchEnd the fingers that lift (none:
+        all of them). The page sees one event per finger that landed, moved
+        or lifted."""
+        self.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": [
+            {"x": x, "y": y, "id": finger} for finger, (x, y) in sorted(fingers.items())]})
 
     def evaluate(self, expression, timeout=TIMEOUT):
         """The value of a JavaScript expression; promises are awaited."""

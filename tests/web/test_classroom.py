@@ -16,7 +16,7 @@ import tempfile
 
 import cdp
 import webtest
-from webtest import AXIS_NAMES, DIGEST_JS, RECTS_JS, STATE_JS, PageTest, crop, rgb_pixels
+from webtest import AXIS_NAMES, DIGEST_JS, PRESSED_JS, RECTS_JS, STATE_JS, PageTest, crop, rgb_pixels
 
 SCREEN = (1920, 1080)
 SHIFT, CTRL, ALT = 8, 2, 1
@@ -87,17 +87,6 @@ FILE_NAME = r"^グラフ \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.png$"
 
 # The state a pupil sees and the canvas's digest, together.
 SEEN_JS = "Promise.all([%s, %s])" % (STATE_JS, DIGEST_JS)
-
-# Ids of the keys that look pressed, against how an untouched key looks.
-PRESSED_JS = """(function () {
-    var keys = document.querySelectorAll('.key'), up = document.createElement('button');
-    up.className = 'key';
-    document.body.appendChild(up);
-    var normal = getComputedStyle(up).backgroundImage;
-    document.body.removeChild(up);
-    return Array.prototype.filter.call(keys, function (b) {
-        return getComputedStyle(b).backgroundImage !== normal; }).map(function (b) { return b.id; });
-})()"""
 
 # What the clipboard holds as an image, base64 PNG, once it holds one.
 CLIPBOARD_JS = """new Promise(function (resolve, reject) {

@@ -114,7 +114,8 @@ class TestPage(PageTest):
             var s = getComputedStyle(b);
             return [b.id, b.textContent, b.getAttribute('aria-label'), s.fontSize, s.touchAction];
         })""")
-        want = {c[0]: [c[0], c[5], c[7], "%gpx" % (c[6] * 4 / 3), "manipulation"] for c in CONTROLS if c[5]}
+        # A finger on a key is the page's to follow: no pan, no zoom.
+        want = {c[0]: [c[0], c[5], c[7], "%gpx" % (c[6] * 4 / 3), "none"] for c in CONTROLS if c[5]}
         self.assertEqual(len(keys), 15)
         for key in keys:
             self.assertEqual(key, want[key[0]])

@@ -129,6 +129,17 @@ PAINTED_JS = """new Promise(function (resolve) {
 # The axis labels on the plot area.
 AXIS_NAMES = ["Label9", "Label8", "Label10"]
 
+# Ids of the keys that look pressed, against how an untouched key looks.
+PRESSED_JS = """(function () {
+    var keys = document.querySelectorAll('.key'), up = document.createElement('button');
+    up.className = 'key';
+    document.body.appendChild(up);
+    var normal = getComputedStyle(up).backgroundImage;
+    document.body.removeChild(up);
+    return Array.prototype.filter.call(keys, function (b) {
+        return getComputedStyle(b).backgroundImage !== normal; }).map(function (b) { return b.id; });
+})()"""
+
 # The canvas's size and the SHA-256 of its pixels (RGBA), hex; null digest
 # where the page has no WebCrypto.
 DIGEST_JS = """(function () {
@@ -149,6 +160,20 @@ CANVAS_JS = """(function () {
     for (var i = 0; i < d.length; i += 0x8000) s += String.fromCharCode.apply(null, d.subarray(i, i + 0x8000));
     return [c.width, c.height, btoa(s)];
 })()"""
+
+
+def console_problems(page):
+    """The errors and exceptions a page reported since its events were last
+    taken (it takes them all)."""
+    problems = []
+    for _, method, params in page.events():
+        if method == "Runtime.exceptionThrown":
+            problems.append(params["exceptionDetails"].get("text", "exception"))
+        elif method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "assert"):
+            problems.append("console.%s: %s" % (params["type"], params.get("args")))
+        elif method == "Log.entryAdded" and params["entry"].get("level") == "error":
+            problems.append("%s: %s" % (params["entry"].get("source"), params["entry"].get("text")))
+    return problems
 
 
 class PageTest(unittest.TestCase):
@@ -177,14 +202,7 @@ class PageTest(unittest.TestCase):
         self.pages.remove(page)
 
     def _close(self, page):
-        problems = []
-        for _, method, params in page.events():
-            if method == "Runtime.exceptionThrown":
-                problems.append(params["exceptionDetails"].get("text", "exception"))
-            elif method == "Runtime.consoleAPICalled" and params.get("type") in ("error", "assert"):
-                problems.append("console.%s: %s" % (params["type"], params.get("args")))
-            elif method == "Log.entryAdded" and params["entry"].get("level") == "error":
-                problems.append("%s: %s" % (params["entry"].get("source"), params["entry"].get("text")))
+        problems = console_problems(page)
         self.browser.send("Target.closeTarget", {"targetId": page.target})
         return problems
 
