@@ -159,6 +159,7 @@ class Fingers:
         cls.browser.close()
 
     def setUp(self):
+        super().setUp()
         self.assertEqual(self.page.evaluate("[innerWidth, innerHeight, devicePixelRatio]"), list(self.size[:3]))
         self.page.evaluate("window.pressed.length = 0")
         self.navigations(self.page)
