@@ -20,7 +20,9 @@ self.addEventListener('install', function (event) {
     return cache.addAll(Object.keys(FILES).map(function (f) {
       return new Request(f, { cache: 'reload', integrity: FILES[f] });
     }));
-  }).then(function () { return self.skipWaiting(); }));
+  }).then(function () { return self.skipWaiting(); }, function (error) {
+    return caches.delete(CACHE).then(function () { throw error; });
+  }));
 });
 
 self.addEventListener('activate', function (event) {
