@@ -82,6 +82,12 @@ SOURCE = os.path.join(HERE, "..", "..", "src", "web")
 ICON = os.path.join(HERE, "..", "..", "resources", "icons", "org.quindel.velmora.svg")
 
 
+def own_policy():
+    """The site's policy as its page carries it."""
+    with open(os.path.join(webtest.SITE, "index.html"), encoding="utf-8") as f:
+        return re.search('http-equiv="Content-Security-Policy" content="([^"]*)"', f.read()).group(1)
+
+
 def policy(text):
     """A policy as {directive: [sources]}."""
     return {d.split()[0]: d.split()[1:] for d in text.split(";") if d.strip()}
@@ -327,8 +333,13 @@ class TestOffline(PageTest):
             shutil.rmtree(folder, ignore_errors=True)
 
     def test_both_outputs_run_under_their_own_policy(self):
-        with cdp.SiteServer(webtest.SITE, hold=["/velmora.wasm"]) as server:
-            for name, url in (("site", server.url), ("single file", "file://" + os.path.abspath(webtest.SINGLE))):
+        # The site, also with its policy sent as the server's header (as the
+        # README tells a school whose server sends one), and the single file.
+        own = own_policy()
+        with cdp.SiteServer(webtest.SITE, hold=["/velmora.wasm"]) as server, \
+                cdp.SiteServer(webtest.SITE, headers={"Content-Security-Policy": own}) as strict:
+            for name, url in (("site", server.url), ("site with the header", strict.url),
+                              ("single file", "file://" + os.path.abspath(webtest.SINGLE))):
                 with self.subTest(name):
                     page = self.browser.new_page()
                     self.pages.append(page)
@@ -354,8 +365,7 @@ class TestOffline(PageTest):
                     self.assertEqual(set(frames), {""})
 
     def test_a_school_policy_that_blocks_the_page_is_shown(self):
-        with open(os.path.join(webtest.SITE, "index.html"), encoding="utf-8") as f:
-            own = re.search('http-equiv="Content-Security-Policy" content="([^"]*)"', f.read()).group(1)
+        own = own_policy()
         # A server's header, and whether the page's style still places the
         # notice over the foot of the plot area (without it, the notice is
         # the page's first line).
