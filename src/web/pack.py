@@ -291,7 +291,8 @@ def main():
     write(os.path.join(args.site, "manifest.webmanifest"), json.dumps(manifest, ensure_ascii=False, indent=1) + "\n")
 
     # The service worker keeps every file under the address the page asks
-    # for, with its digest, which the browser checks as it fetches it.
+    # for; the page, program and WebAssembly with their digests, which the
+    # browser checks as it fetches them.
     files = ["index.html", "velmora.js", "velmora.wasm", "manifest.webmanifest",
              "icon-192.png", "icon-512.png", "apple-touch-icon.png"]
     contents = {name: read(os.path.join(args.site, name), "rb") for name in files}
@@ -300,10 +301,10 @@ def main():
         whole.update(name.encode() + b"\0" + contents[name])
     cache = "velmora-%s-%s" % (args.version, whole.hexdigest()[:12])
     urls = {"velmora.js": program_url, "velmora.wasm": core_url}
-    kept = {"./": digest(contents["index.html"])}
-    kept.update((urls.get(name, name), digest(contents[name])) for name in files)
+    kept = {urls.get(name, name): digest(contents[name]) if name in ("index.html", *urls) else ""
+            for name in files}
     worker = read(os.path.join(args.source, "sw.js"))
-    worker = worker.replace("@CACHE@", cache).replace("@FILES@", json.dumps(kept, indent=1))
+    worker = worker.replace("@CACHE@", cache).replace("@FILES@", json.dumps(kept, separators=(",", ":")))
     write(os.path.join(args.site, "sw.js"), worker)
 
     # The single file.
