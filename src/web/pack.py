@@ -87,9 +87,9 @@ def start_picture(path):
 
 
 def digest(data):
-    """The SHA-256 digest of some bytes (or a text as UTF-8) as a
-    Content-Security-Policy source and a Subresource Integrity value name
-    it: "sha256-" and base64."""
+    """The SHA-256 digest of some bytes (or of a text as UTF-8) as a
+    Content-Security-Policy source and a Subresource Integrity value both
+    write it: "sha256-" and base64."""
     data = data.encode("utf-8") if isinstance(data, str) else data
     return "sha256-" + base64.b64encode(hashlib.sha256(data).digest()).decode("ascii")
 
@@ -105,8 +105,8 @@ def with_policy(text, program=None, images="'self'"):
     own inline scripts and style by their digests (and the program's text,
     which the single file runs as an inline script), WebAssembly compiled,
     and otherwise only what the page loads from its own site: its program,
-    the WebAssembly, manifest, icons and service worker. The style
-    attributes place the window's controls."""
+    the WebAssembly, manifest, icons and service worker. Style attributes
+    are allowed: they place the window's controls."""
     scripts, styles = [], re.findall(r"<style>(.*?)</style>", text, re.S)
     for attrs, body in re.findall(r"<script([^>]*)>(.*?)</script>", text, re.S):
         if not attrs:
@@ -119,7 +119,10 @@ def with_policy(text, program=None, images="'self'"):
         # The browser takes the text as parsed, which has no CR and no NUL.
         if "\r" in body or "\0" in body:
             raise SystemExit("pack.py: an inline script or style holds CR or NUL")
-    sources = lambda bodies: " ".join("'%s'" % digest(body) for body in bodies)
+
+    def sources(bodies):
+        return " ".join("'%s'" % digest(body) for body in bodies)
+
     policy = "; ".join([
         "default-src 'none'",
         "script-src 'self' 'wasm-unsafe-eval' " + sources(scripts),
