@@ -9,6 +9,9 @@
   (floor.html: the same window drawn by a few lines of plain JavaScript, no
   WebAssembly), loaded one after the other in every round, in alternating
   order; and, beside it, navigation to the core's own picture on the canvas;
+- the same on a low-end device: Chromium's CPU slowed four times (a school
+  Chromebook's Celeron), and the site's first visit on that device over a
+  slow shared link (SLOW_LINK);
 - click to updated canvas inside the page, per key, at ratio 1 and 2.
 """
 import gzip
@@ -23,10 +26,19 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
 import cdp  # noqa: E402
 
 ROUNDS = 40
+SLOW_ROUNDS = 20
 SITE_TARGET_GZIP = 40 * 1024
 SINGLE_TARGET = 120 * 1024
 FIRST_PAINT_TARGET = 1.5
 CLICK_TARGET_MS = 2.0
+# A low-end device: the window and the core's picture against the floor.
+SLOW_CPU = 4
+SLOW_WINDOW_TARGET = 1.5
+SLOW_PICTURE_TARGET = 2.0
+# A classroom's share of a school's 3G-like link: 1.6 Mbit/s down, 750 kbit/s
+# up, 300 ms before each answer begins.
+SLOW_LINK = {"offline": False, "latency": 300, "downloadThroughput": 1600 * 1000 / 8,
+             "uploadThroughput": 750 * 1000 / 8, "connectionType": "cellular3g"}
 
 FIRST_VISIT = ["index.html", "velmora.js", "velmora.wasm", "manifest.webmanifest", "icon-192.png"]
 
@@ -95,12 +107,18 @@ FIRST_PAINT_JS = """new Promise(function (resolve) {
 })"""
 
 
-def first_paint(browser, url):
-    """(window with its picture, canvas drawn by script) in ms after navigation."""
+def first_paint(browser, url, cpu=1, link=None):
+    """(window with its picture, canvas drawn by script) in ms after
+    navigation, with the CPU slowed `cpu` times and over `link` (network
+    conditions) when given."""
     context = browser.send("Target.createBrowserContext")["browserContextId"]
     try:
         page = browser.new_page(context=context)
         page.send("Page.addScriptToEvaluateOnNewDocument", {"source": CANVAS_WATCH_JS})
+        if cpu != 1:
+            page.send("Emulation.setCPUThrottlingRate", {"rate": cpu})
+        if link:
+            page.send("Network.emulateNetworkConditions", link)
         page.navigate(url)
         times = page.evaluate(FIRST_PAINT_JS)
         return times["window"], times["canvas"]
@@ -108,27 +126,30 @@ def first_paint(browser, url):
         browser.send("Target.disposeBrowserContext", {"browserContextId": context})
 
 
-def first_paints(browser, name, url, floor_url):
+def first_paints(browser, name, url, floor_url, rounds=ROUNDS, cpu=1, link=None,
+                 targets=(FIRST_PAINT_TARGET, None)):
+    """Both pages in every round, in alternating order; the window's and the
+    canvas's medians and median per-round ratios, against their targets."""
     ratios, canvas_ratios, ours, floors = [], [], [], []
-    for round_ in range(ROUNDS + 1):
+    for round_ in range(rounds + 1):
         pair = [url, floor_url]
         if round_ % 2:
             pair.reverse()
-        times = {u: first_paint(browser, u) for u in pair}
+        times = {u: first_paint(browser, u, cpu, link) for u in pair}
         if round_ == 0:
             continue  # warm-up: the browser's own first start of a renderer
         ours.append(times[url])
         floors.append(times[floor_url])
         ratios.append(times[url][0] / times[floor_url][0])
         canvas_ratios.append(times[url][1] / times[floor_url][1])
-    ratio = statistics.median(ratios)
-    print("  %-12s window on screen         %6.1f ms, floor %6.1f ms (medians); median of per-round ratios %.2f"
-          "   target <= %.1f: %s"
-          % (name, statistics.median(t[0] for t in ours), statistics.median(t[0] for t in floors), ratio,
-             FIRST_PAINT_TARGET, verdict(ratio <= FIRST_PAINT_TARGET)))
-    print("  %-12s the core's own canvas   %6.1f ms, floor %6.1f ms (medians); median of per-round ratios %.2f"
-          % ("", statistics.median(t[1] for t in ours), statistics.median(t[1] for t in floors),
-             statistics.median(canvas_ratios)))
+    for n, (what, found) in enumerate((("window on screen      ", ratios),
+                                       ("the core's own canvas", canvas_ratios))):
+        ratio = statistics.median(found)
+        target = targets[n]
+        print("  %-12s %s  %7.1f ms, floor %7.1f ms (medians); median of per-round ratios %.2f%s"
+              % (name if n == 0 else "", what, statistics.median(t[n] for t in ours),
+                 statistics.median(t[n] for t in floors), ratio,
+                 "   target <= %.1f: %s" % (target, verdict(ratio <= target)) if target else ""))
 
 
 # Milliseconds per click, as medians over batches: the click handler runs to
@@ -185,6 +206,19 @@ def main():
             first_paints(browser, "site", server.url + "index.html", server.url + "floor.html")
             first_paints(browser, "single file", "file://" + os.path.join(folder, "velmora.html"),
                          "file://" + os.path.join(folder, "floor.html"))
+            slow = {"rounds": SLOW_ROUNDS, "cpu": SLOW_CPU, "targets": (SLOW_WINDOW_TARGET, SLOW_PICTURE_TARGET)}
+            print("\n== the same with the CPU slowed %d times (a school Chromebook), %d rounds" % (SLOW_CPU, SLOW_ROUNDS))
+            first_paints(browser, "site", server.url + "index.html", server.url + "floor.html", **slow)
+            first_paints(browser, "single file", "file://" + os.path.join(folder, "velmora.html"),
+                         "file://" + os.path.join(folder, "floor.html"), **slow)
+            # No target over the link: the floor is one small file, the site
+            # a page, a program and its WebAssembly, served uncompressed here.
+            print("\n== the site's first visit on that device over a slow shared link (%g Mbit/s down, %g kbit/s up,"
+                  " %d ms before each answer), %d rounds"
+                  % (SLOW_LINK["downloadThroughput"] * 8 / 1e6, SLOW_LINK["uploadThroughput"] * 8 / 1e3,
+                     SLOW_LINK["latency"], SLOW_ROUNDS))
+            first_paints(browser, "site", server.url + "index.html", server.url + "floor.html", SLOW_ROUNDS,
+                         SLOW_CPU, SLOW_LINK, (None, None))
             print("\n== click to updated canvas, in the page (median of 15 batches of 40 clicks)")
             clicks(browser, server.url + "index.html")
     finally:

@@ -9,6 +9,9 @@ velmora.html: the same page in one file that works from file:// — the
 WebAssembly inlined as base64 and compiled from there, classic scripts
 only, icons as data: URLs, no manifest and no service worker.
 
+Each page carries its Content-Security-Policy, written last: the digests of
+the very inline scripts and style it holds.
+
 The title, the colours and the window's controls come from the core's
 control table (layout.json, written by the core itself): the window is in
 the page as it arrives, so the browser lays it out and finds its fonts while
@@ -24,6 +27,12 @@ import re
 import struct
 import subprocess
 import zlib
+
+
+# What the page says when a policy (a server's Content-Security-Policy
+# without this page's digests) keeps its program from running; the page's
+# other sentences for a program that can't run are in index.html's head.
+BLOCKED = "セキュリティの設定でプログラムが止められています。"
 
 
 def read(path, mode="r"):
@@ -77,6 +86,58 @@ def start_picture(path):
     return json.dumps(picture, separators=(",", ":"))
 
 
+def digest(data):
+    """The SHA-256 digest of some bytes (or of a text as UTF-8) as a
+    Content-Security-Policy source and a Subresource Integrity value both
+    write it: "sha256-" and base64."""
+    data = data.encode("utf-8") if isinstance(data, str) else data
+    return "sha256-" + base64.b64encode(hashlib.sha256(data).digest()).decode("ascii")
+
+
+def replace_once(text, old, new):
+    if text.count(old) != 1:
+        raise SystemExit("pack.py: the page should hold %r once" % old)
+    return text.replace(old, new)
+
+
+def with_policy(text, program=None, images="'self'"):
+    """The page with its Content-Security-Policy in place of @POLICY@: its
+    own inline scripts and style by their digests (and the program's text,
+    which the single file runs as an inline script), WebAssembly compiled,
+    and otherwise only what the page loads from its own site: its program,
+    the WebAssembly, manifest, icons and service worker. Style attributes
+    are allowed: they place the window's controls."""
+    scripts, styles = [], re.findall(r"<style>(.*?)</style>", text, re.S)
+    for attrs, body in re.findall(r"<script([^>]*)>(.*?)</script>", text, re.S):
+        if not attrs:
+            scripts.append(body)
+        elif attrs != ' type="text/plain" id="program"':
+            raise SystemExit("pack.py: a script the policy doesn't know: <script%s>" % attrs)
+    if program is not None:
+        scripts.append(program)
+    for body in scripts + styles:
+        # The browser takes the text as parsed, which has no CR and no NUL.
+        if "\r" in body or "\0" in body:
+            raise SystemExit("pack.py: an inline script or style holds CR or NUL")
+
+    def sources(bodies):
+        return " ".join("'%s'" % digest(body) for body in bodies)
+
+    policy = "; ".join([
+        "default-src 'none'",
+        "script-src 'self' 'wasm-unsafe-eval' " + sources(scripts),
+        "style-src " + sources(styles),
+        "style-src-attr 'unsafe-inline'",
+        "img-src " + images,
+        "connect-src 'self'",
+        "manifest-src 'self'",
+        "worker-src 'self'",
+        "base-uri 'none'",
+        "form-action 'none'",
+    ])
+    return replace_once(text, "@POLICY@", policy)
+
+
 def attributes(pairs):
     return "".join(' %s="%s"' % (name, html.escape(str(value))) for name, value in pairs if value is not None)
 
@@ -115,8 +176,15 @@ def window(layout):
     # and has the focus from the start: screen readers then pass typed keys
     # to it instead of reading the page with them (Orca's browse mode takes
     # 2, 3 and x), and still read the panel and the keys by name.
-    out = ['<div id="Form1" role="application" aria-label="%s" tabindex="-1" autofocus>'
-           % html.escape(layout["title"])]
+    # A failure to load, copy or save shows in one line over the foot of the
+    # plot area. The window arrives with it saying that a policy blocks the
+    # program, first in the window so that it is the page's first line even
+    # without the style: the page's first script hides it (index.html).
+    notice = {"left": plot["left"] + 24, "top": plot["top"] + plot["height"] - 48, "width": plot["width"] - 48,
+              "height": 32}
+    out = ['<div id="Form1" role="application" aria-label="%s" tabindex="-1" autofocus>' % html.escape(layout["title"]),
+           '<div id="notice" class="at uiGothic" role="alert" style="%s" data-blocked>%s</div>'
+           % (placed(notice, 12), html.escape(BLOCKED))]
     for c in layout["controls"]:
         if c["kind"] == "plot":
             # The picture, placed by the style until the core draws on it
@@ -146,10 +214,6 @@ def window(layout):
         pairs = [("id", a["name"]), ("class", "at axis " + axis_font), ("style", placed(rect, layout["axisPoints"]))]
         more, content = fitted(a["fit"], a["text"])
         out.append("<div%s>%s</div>" % (attributes(pairs + more), content))
-    # A failure to copy or save, in one line over the foot of the plot area.
-    notice = {"left": plot["left"] + 24, "top": plot["top"] + plot["height"] - 48, "width": plot["width"] - 48,
-              "height": 32}
-    out.append('<div id="notice" class="at uiGothic" role="alert" style="%s" hidden></div>' % placed(notice, 12))
     out.append("</div>")
     out.append('<div id="announcer" aria-live="polite"></div>')
     # Under the window on a narrow upright screen (the style shows it): the
@@ -188,7 +252,7 @@ def main():
         colours = dict(layout["colours"], key_border=darker(layout["colours"]["window"], 100 / 140))
         for name, value in colours.items():
             text = text.replace("@%s_COLOUR@" % name.upper(), value)
-        if "@" in text.replace("@media", ""):
+        if "@" in text.replace("@media", "").replace("@POLICY@", ""):
             raise SystemExit("pack.py: the page holds a placeholder it has no value for")
         return text
 
@@ -202,8 +266,24 @@ def main():
         subprocess.run(command + [args.svg], check=True)
         smaller_png(os.path.join(args.site, name))
 
+    # The site's page asks for its program and WebAssembly by a version of
+    # their own and checks what it gets: a page never runs with another
+    # version's program, from the service worker's copy of an older version
+    # or from a server caught halfway through an update.
     template = read(os.path.join(args.source, "index.html"))
-    write(os.path.join(args.site, "index.html"), page(template))
+    program = read(os.path.join(args.site, "velmora.js"), "rb")
+    core = read(os.path.join(args.site, "velmora.wasm"), "rb")
+    version = hashlib.sha256(program + b"\0" + core).hexdigest()[:12]
+    program_url, core_url = "velmora.js?v=" + version, "velmora.wasm?v=" + version
+    site_page = replace_once(page(template), '<link rel="preload" href="velmora.js" as="script">',
+                             '<link rel="preload" href="%s" as="script" integrity="%s">'
+                             % (program_url, digest(program)))
+    site_page = replace_once(site_page, "program.src = 'velmora.js';",
+                             "program.src = '%s';\n    program.integrity = '%s';" % (program_url, digest(program)))
+    site_page = replace_once(site_page, "fetch('velmora.wasm', { credentials: 'same-origin' })",
+                             "fetch('%s', { credentials: 'same-origin', integrity: '%s' })"
+                             % (core_url, digest(core)))
+    write(os.path.join(args.site, "index.html"), with_policy(site_page))
 
     manifest = {
         "name": title,
@@ -222,14 +302,21 @@ def main():
     }
     write(os.path.join(args.site, "manifest.webmanifest"), json.dumps(manifest, ensure_ascii=False, indent=1) + "\n")
 
+    # The service worker keeps every file under the address the page asks
+    # for; the page, program and WebAssembly with their digests, which the
+    # browser checks as it fetches them.
     files = ["index.html", "velmora.js", "velmora.wasm", "manifest.webmanifest",
              "icon-192.png", "icon-512.png", "apple-touch-icon.png"]
-    digest = hashlib.sha256()
+    contents = {name: read(os.path.join(args.site, name), "rb") for name in files}
+    whole = hashlib.sha256()
     for name in files:
-        digest.update(name.encode() + b"\0" + read(os.path.join(args.site, name), "rb"))
-    cache = "velmora-%s-%s" % (args.version, digest.hexdigest()[:12])
+        whole.update(name.encode() + b"\0" + contents[name])
+    cache = "velmora-%s-%s" % (args.version, whole.hexdigest()[:12])
+    urls = {"velmora.js": program_url, "velmora.wasm": core_url}
+    kept = {urls.get(name, name): digest(contents[name]) if name in ("index.html", *urls) else ""
+            for name in files}
     worker = read(os.path.join(args.source, "sw.js"))
-    worker = worker.replace("@CACHE@", cache).replace("@FILES@", json.dumps(["./"] + files))
+    worker = worker.replace("@CACHE@", cache).replace("@FILES@", json.dumps(kept, separators=(",", ":")))
     write(os.path.join(args.site, "sw.js"), worker)
 
     # The single file.
@@ -266,7 +353,7 @@ def main():
         raise SystemExit("pack.py: no loading of the script to replace")
     single = single.replace(loaded, "program.text = document.getElementById('program').textContent;")
     single = single.replace("</body>", '<script type="text/plain" id="program">%s</script>\n</body>' % script)
-    write(args.single, single)
+    write(args.single, with_policy(single, program=script, images="'self' data:"))
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ import shutil
 import subprocess
 import tempfile
 import threading
+import urllib.parse
 
 CHROMIUM = os.environ.get("VELMORA_CHROMIUM", "chromium")
 TIMEOUT = 60  # seconds for any one answer; a hung browser fails the test instead of the run
@@ -270,12 +271,14 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 class SiteServer:
     """Serves a folder on 127.0.0.1 at a free port (or the one given), in a
     thread; stop() ends it.
-    `requests` lists the paths asked for. Paths in `hold` are answered only
-    once release() is called (a slow network, for as long as a test likes);
+    `requests` lists the paths asked for. Paths in `hold` (whatever their
+    query) are answered only once release() is called (a slow network, for
+    as long as a test likes);
     `types` maps file extensions to other media types (a server that doesn't
-    know a type)."""
+    know a type); `headers` are sent with every answer (a school's own
+    Content-Security-Policy)."""
 
-    def __init__(self, folder, port=0, hold=(), types=None):
+    def __init__(self, folder, port=0, hold=(), types=None, headers=None):
         server = self
         self.requests = []
         self.held = set(hold)
@@ -286,9 +289,14 @@ class SiteServer:
 
             def do_GET(self):
                 server.requests.append(self.path)
-                if self.path in server.held:
+                if urllib.parse.urlsplit(self.path).path in server.held:
                     server.released.wait(TIMEOUT)
                 super().do_GET()
+
+            def end_headers(self):
+                for name, value in (headers or {}).items():
+                    self.send_header(name, value)
+                super().end_headers()
 
         self.httpd = http.server.ThreadingHTTPServer(
             ("127.0.0.1", port), functools.partial(Handler, directory=folder))
