@@ -4,8 +4,8 @@
 //   1 and after 10,000 lines; a click to a repainted window.
 // The process's device pixel ratio comes from QT_SCALE_FACTOR; the click
 // benchmarks are named after it, so `make bench` runs this at 1 and at 2.
+#include "core/graph.h"
 #include "core/lesson.h"
-#include "core/slope.h"
 #include "desktop/mainwindow.h"
 #include "desktop/plotarea.h"
 
@@ -55,7 +55,7 @@ void graph(benchmark::State& state)
     keypad.startUp();
     feed(keypad, road);
     for (auto _ : state)
-        plot::drawGraph(picture, *plot::slope(keypad));
+        graph::drawGraph(picture, *graph::slope(keypad));
 }
 
 void clear(benchmark::State& state)

@@ -17,17 +17,13 @@ Lesson::Lesson(double ratio) : picture_(ratio)
 Changes Lesson::press(Key key)
 {
     Changes changes;
-    std::array<equation::Cell, equation::cellCount> before;
-    for (int i = 0; i < equation::cellCount; ++i)
-        before[i] = keypad_.cell(static_cast<equation::CellId>(i + 1));
-
     // "グラフ" reads the cells as they stand before its status refresh.
     if (key == Key::Graph) {
-        changes.slope = plot::slope(keypad_);
+        changes.slope = graph::slope(keypad_);
         if (changes.slope) {
-            changes.dirty = plot::drawGraph(picture_, *changes.slope);
-            const LineLabel label{*changes.slope, speech::equationText(keypad_), plot::colourOf(*changes.slope),
-                                  plot::labelAnchor(*changes.slope)};
+            changes.dirty = graph::drawGraph(picture_, *changes.slope);
+            const LineLabel label{*changes.slope, speech::equationText(keypad_), graph::colourOf(*changes.slope),
+                                  graph::labelAnchor(*changes.slope)};
             std::erase(labels_, label);
             labels_.push_back(label);
         }
@@ -39,12 +35,7 @@ Changes Lesson::press(Key key)
         changes.erased = true;
         changes.dirty = {0, 0, picture_.raster().side(), picture_.raster().side()};
     }
-
-    for (int i = 0; i < equation::cellCount; ++i) {
-        const auto& now = keypad_.cell(static_cast<equation::CellId>(i + 1));
-        if (now.text != before[i].text || now.visible != before[i].visible)
-            changes.cells = true;
-    }
+    changes.announcement = speech::announcement(changes.erased, changes.slope, keypad_);
     return changes;
 }
 

@@ -3,9 +3,9 @@
 // what it says changed; neither decides anything itself.
 #pragma once
 
-#include "keypad.h"
-#include "picture.h"
-#include "slope.h"
+#include "equation.h"
+#include "graph.h"
+#include "plot.h"
 
 #include <optional>
 #include <string>
@@ -15,10 +15,10 @@ namespace lesson {
 
 // What one click changed, for the shell to show.
 struct Changes {
-    bool cells = false;           // a cell's text or visibility
     bool erased = false;          // the picture was erased and the grid drawn again
     std::optional<double> slope;  // the slope of the line drawn, when one was
     plot::PixelRect dirty;        // the picture's device pixels that changed
+    std::string announcement;     // for a screen reader; empty after most keys
 };
 
 // A line's equation, for writing beside it when the teacher asks for that.
@@ -28,7 +28,7 @@ struct LineLabel {
     double slope;
     std::string text;  // as the panel shows it, e.g. "y = -3/2χ"
     plot::Rgb colour;  // the line's
-    plot::LabelAnchor anchor;
+    graph::LabelAnchor anchor;
     bool operator==(const LineLabel& other) const { return slope == other.slope; }
 };
 

@@ -1,5 +1,7 @@
 #include "speech.h"
 
+#include "graph.h"
+
 namespace speech {
 
 using equation::CellId;
@@ -22,6 +24,16 @@ std::string coefficient(const equation::Keypad& keypad, const std::string& minus
     return result;
 }
 
+// The name of a line's colour, as a pupil says it.
+const char* colourName(plot::Rgb colour)
+{
+    switch (colour) {
+    case plot::positiveColor: return "青";
+    case plot::negativeColor: return "赤";
+    default: return "黒";
+    }
+}
+
 }  // namespace
 
 std::string equationText(const equation::Keypad& keypad)
@@ -31,15 +43,39 @@ std::string equationText(const equation::Keypad& keypad)
     return "y = " + coefficient(keypad, "-") + "χ";
 }
 
-std::string announcement(const lesson::Changes& changes, const equation::Keypad& keypad)
+std::string spokenForm(const equation::Keypad& keypad)
 {
-    if (changes.erased)
+    auto shown = [&](CellId id) { return keypad.cell(id).visible; };
+    auto text = [&](CellId id) { return keypad.cell(id).text; };
+    std::string spoken;
+    auto say = [&](const std::string& word) { spoken += (spoken.empty() ? "" : " ") + word; };
+
+    if (shown(CellId::Head))
+        say("ワイ イコール");
+    if (shown(CellId::Sign))
+        say("マイナス");
+    if (shown(CellId::Denominator)) {
+        say(text(CellId::Denominator));
+        say("分の");
+    } else if (shown(CellId::Coefficient)) {
+        say(text(CellId::Coefficient));
+    }
+    if (shown(CellId::Numerator))
+        say(text(CellId::Numerator));
+    if (shown(CellId::Variable))
+        say("エックス");
+    return spoken;
+}
+
+std::string announcement(bool erased, std::optional<double> slope, const equation::Keypad& keypad)
+{
+    if (erased)
         return "グラフを消しました。";
-    if (!changes.slope)
+    if (!slope)
         return {};
-    const double a = *changes.slope;
+    const double a = *slope;
     const char* direction = a > 0 ? "右上がり" : a < 0 ? "右下がり" : "水平";
-    const char* colour = a > 0 ? "青" : a < 0 ? "赤" : "黒";
+    const char* colour = colourName(graph::colourOf(a));
     const std::string factor = coefficient(keypad, "−");  // U+2212, read as minus
     return "y = " + factor + (factor.empty() ? "" : " ") + "χ のグラフをかきました。" + direction + "、" + colour +
            "。";

@@ -1,6 +1,6 @@
 #include "textfit.h"
 
-#include "keypad.h"
+#include "equation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 // alike.
 #pragma once
 
-#include "controls.h"
+#include "layout.h"
 
 #include <string>
 #include <vector>

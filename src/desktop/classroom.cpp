@@ -1,6 +1,6 @@
 #include "classroom.h"
 
-#include "core/controls.h"
+#include "core/layout.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -3,7 +3,7 @@
 // for screen readers.
 #pragma once
 
-#include "core/keypad.h"
+#include "core/equation.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "mainwindow.h"
 
-#include "core/controls.h"
+#include "core/layout.h"
 #include "core/speech.h"
 #include "core/units.h"
 #include "fonts.h"
@@ -403,7 +403,7 @@ void MainWindow::press(equation::Key key)
     const lesson::Changes changes = lesson_.press(key);
     picture_->showChanges(changes.dirty);
     showCells();
-    announcer_.say(QString::fromStdString(speech::announcement(changes, lesson_.keypad())));
+    announcer_.say(QString::fromStdString(changes.announcement));
 }
 
 void MainWindow::showCells()
@@ -416,7 +416,7 @@ void MainWindow::showCells()
         cells_[i]->setHidden(!cell.visible);
     }
     status_->setText(QString::fromStdString(keypad.status()));
-    const auto spoken = QString::fromStdString(equation::spokenForm(keypad));
+    const auto spoken = QString::fromStdString(speech::spokenForm(keypad));
     panel_->setAccessibleName(spoken.isEmpty() ? QStringLiteral("式") : QStringLiteral("式 ") + spoken);
 }
 

@@ -1,6 +1,6 @@
 #include "plotarea.h"
 
-#include "core/controls.h"
+#include "core/layout.h"
 #include "core/units.h"
 #include "fonts.h"
 
@@ -89,7 +89,7 @@ void PlotArea::showLineLabels()
         paintText(label, QColor::fromRgb(line.colour));
         label->setFont(fonts::font(fonts::gothic, layout::axisPoints * scale_));
         label->adjustSize();
-        using Corner = plot::LabelAnchor::Corner;
+        using Corner = graph::LabelAnchor::Corner;
         const bool right = line.anchor.corner == Corner::TopRight || line.anchor.corner == Corner::BottomRight;
         const bool bottom = line.anchor.corner == Corner::BottomLeft || line.anchor.corner == Corner::BottomRight;
         const int x = static_cast<int>(std::lround(line.anchor.u * unit)) - (right ? label->width() : 0);

@@ -3,10 +3,10 @@
 // and puts the picture's pixels on its canvas; it decides nothing itself.
 // (The window itself is in the page, written from the table when the page
 // was built.)
-#include "core/controls.h"
-#include "core/keypad.h"
+#include "core/equation.h"
+#include "core/graph.h"
+#include "core/layout.h"
 #include "core/lesson.h"
-#include "core/slope.h"
 #include "core/speech.h"
 #include "core/textfit.h"
 #include "web/json.h"
@@ -30,9 +30,9 @@ std::string announced;  // what a screen reader is told after the last click
 char keyName[64];       // a keyboard key's name, UTF-8, written by the page
 double pen[2];          // where the last placed text goes: x, baseline
 
-const char* cornerName(plot::LabelAnchor::Corner corner)
+const char* cornerName(graph::LabelAnchor::Corner corner)
 {
-    using Corner = plot::LabelAnchor::Corner;
+    using Corner = graph::LabelAnchor::Corner;
     switch (corner) {
     case Corner::TopLeft: return "topLeft";
     case Corner::TopRight: return "topRight";
@@ -70,7 +70,7 @@ EMSCRIPTEN_KEEPALIVE int velmora_press(int key)
     dirty[1] = changes.dirty.y;
     dirty[2] = changes.dirty.width;
     dirty[3] = changes.dirty.height;
-    announced = speech::announcement(changes, theLesson->keypad());
+    announced = changes.announcement;
     return (changes.dirty.empty() ? 0 : PictureChanged) | (announced.empty() ? 0 : Announced) |
            (changes.slope || changes.erased ? LabelsChanged : 0);
 }
@@ -169,7 +169,7 @@ EMSCRIPTEN_KEEPALIVE const char* velmora_state()
     out += "],\"status\":";
     quote(out, theLesson->keypad().status());
     out += ",\"spoken\":";
-    quote(out, equation::spokenForm(theLesson->keypad()));
+    quote(out, speech::spokenForm(theLesson->keypad()));
     out += '}';
     return out.c_str();
 }

@@ -7,7 +7,7 @@
 //                        of JSON (side, background, and the rectangle each
 //                        stroke fills, with its colour), then the core's own
 //                        RGBA rows in hex, which the build checks it against
-#include "core/controls.h"
+#include "core/layout.h"
 #include "core/lesson.h"
 #include "core/textfit.h"
 #include "core/units.h"

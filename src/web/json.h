@@ -2,7 +2,7 @@
 // printf: it would be a third of the page's WebAssembly).
 #pragma once
 
-#include "core/picture.h"
+#include "core/plot.h"
 
 #include <string>
 

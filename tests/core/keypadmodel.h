@@ -4,7 +4,7 @@
 // finished equation. Also the random key sequences both editions are fed.
 #pragma once
 
-#include "core/keypad.h"
+#include "core/equation.h"
 
 #include <QRandomGenerator>
 #include <QString>

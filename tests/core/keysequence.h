@@ -2,7 +2,7 @@
 // by spaces, e.g. "ｙ= － ２ 分の ３ χ グラフ".
 #pragma once
 
-#include "core/keypad.h"
+#include "core/equation.h"
 
 #include <QString>
 #include <QStringList>

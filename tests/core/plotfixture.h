@@ -3,8 +3,8 @@
 // coordinates at any device pixel ratio.
 #pragma once
 
+#include "core/graph.h"
 #include "core/lesson.h"
-#include "core/slope.h"
 #include "keysequence.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 // The keypad as a pupil meets it: key sequences in, status line and
 // equation cells out.
-#include "core/keypad.h"
+#include "core/equation.h"
 #include "keysequence.h"
 
 #include <QTest>
@@ -49,8 +49,6 @@ private slots:
     void ignoredKeysOnlyRewriteStatus_data();
     void ignoredKeysOnlyRewriteStatus();
     void clearWritesClearVariantBeforeHidingCells();
-    void spokenForm_data();
-    void spokenForm();
 };
 
 void TestEquation::sequences_data()
@@ -231,30 +229,6 @@ void TestEquation::clearWritesClearVariantBeforeHidingCells()
     QVERIFY(std::holds_alternative<std::int16_t>(state.bunbo));
     QCOMPARE(std::get<std::int16_t>(state.bunbo), std::int16_t{1});
     QCOMPARE(cells(keypad), (QStringList{"( ｙ = )", "(-)", "()", "(9)", "(8)", "(χ)"}));
-}
-
-void TestEquation::spokenForm_data()
-{
-    // clang-format off
-    QTest::addColumn<QString>("sequence");
-    QTest::addColumn<QString>("spoken");
-    QTest::newRow("nothing") << "" << "";
-    QTest::newRow("head") << "ｙ=" << "ワイ イコール";
-    QTest::newRow("y=x") << "ｙ= χ" << "ワイ イコール エックス";
-    QTest::newRow("y=-4x") << "ｙ= － ４ χ" << "ワイ イコール マイナス 4 エックス";
-    QTest::newRow("bar without numerator") << "ｙ= ３ 分の" << "ワイ イコール 3 分の";
-    QTest::newRow("fraction") << "ｙ= － ２ 分の ３ χ" << "ワイ イコール マイナス 2 分の 3 エックス";
-    QTest::newRow("cleared") << "ｙ= ２ χ 消す" << "";
-    // clang-format on
-}
-
-void TestEquation::spokenForm()
-{
-    QFETCH(QString, sequence);
-    QFETCH(QString, spoken);
-    auto keypad = startedKeypad();
-    feed(keypad, sequence);
-    QCOMPARE(QString::fromStdString(equation::spokenForm(keypad)), spoken);
 }
 
 QTEST_APPLESS_MAIN(TestEquation)

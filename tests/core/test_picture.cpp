@@ -193,7 +193,7 @@ void TestPicture::zeroSlopeDrawsBlackOverTheAxis()
         const auto onAxis = QPoint(pixelOf(withDiagonal, 10), pixelOf(withDiagonal, 10));
         QCOMPARE(rgb(withDiagonal.pixel(onAxis)), rgb(plot::positiveColor));
         f.feed(zero);
-        QCOMPARE(plot::slope(f.lesson.keypad()), 0.0);
+        QCOMPARE(graph::slope(f.lesson.keypad()), 0.0);
         QCOMPARE(rgb(f.picture().pixel(onAxis)), black);
         for (const QPoint& pixel : changedPixels(withDiagonal, f.picture()))
             QVERIFY(std::abs(pixel.y() + 0.5 - pixelOf(withDiagonal, 10)) <= deviceWidth(withDiagonal, 5));
@@ -284,7 +284,7 @@ void TestPicture::numberPrefix()
 {
     QFETCH(QString, text);
     QFETCH(double, value);
-    QCOMPARE(plot::numberPrefix(text.toStdString()), value);
+    QCOMPARE(graph::numberPrefix(text.toStdString()), value);
 }
 
 QTEST_MAIN(TestPicture)

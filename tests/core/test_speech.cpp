@@ -1,7 +1,8 @@
 // What the program says in words, and which keyboard keys press which
 // keypad keys: the same in both editions, since both ask the core.
-#include "core/controls.h"
-#include "core/slope.h"
+#include "core/graph.h"
+#include "core/layout.h"
+#include "core/lesson.h"
 #include "core/speech.h"
 #include "core/units.h"
 #include "keysequence.h"
@@ -17,6 +18,8 @@ private slots:
     void announcementAfterTheLastKey();
     void equationText_data();
     void equationText();
+    void spokenForm_data();
+    void spokenForm();
     void keyboardKeys_data();
     void keyboardKeys();
     void lineLabelsStayInsideAndOffTheAxisLabels();
@@ -58,7 +61,7 @@ void TestSpeech::announcementAfterTheLastKey()
     QFETCH(QString, said);
     lesson::Lesson lesson;
     const auto changes = pressAll(lesson, sequence);
-    QCOMPARE(QString::fromStdString(speech::announcement(changes, lesson.keypad())), said);
+    QCOMPARE(QString::fromStdString(changes.announcement), said);
 }
 
 void TestSpeech::equationText_data()
@@ -81,6 +84,30 @@ void TestSpeech::equationText()
     lesson::Lesson lesson;
     pressAll(lesson, sequence);
     QCOMPARE(QString::fromStdString(speech::equationText(lesson.keypad())), text);
+}
+
+void TestSpeech::spokenForm_data()
+{
+    // clang-format off
+    QTest::addColumn<QString>("sequence");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("nothing") << "" << "";
+    QTest::newRow("head") << "ｙ=" << "ワイ イコール";
+    QTest::newRow("y=x") << "ｙ= χ" << "ワイ イコール エックス";
+    QTest::newRow("y=-4x") << "ｙ= － ４ χ" << "ワイ イコール マイナス 4 エックス";
+    QTest::newRow("bar without numerator") << "ｙ= ３ 分の" << "ワイ イコール 3 分の";
+    QTest::newRow("fraction") << "ｙ= － ２ 分の ３ χ" << "ワイ イコール マイナス 2 分の 3 エックス";
+    QTest::newRow("cleared") << "ｙ= ２ χ 消す" << "";
+    // clang-format on
+}
+
+void TestSpeech::spokenForm()
+{
+    QFETCH(QString, sequence);
+    QFETCH(QString, spoken);
+    lesson::Lesson lesson;
+    pressAll(lesson, sequence);
+    QCOMPARE(QString::fromStdString(speech::spokenForm(lesson.keypad())), spoken);
 }
 
 void TestSpeech::keyboardKeys_data()
@@ -131,9 +158,9 @@ void TestSpeech::lineLabelsStayInsideAndOffTheAxisLabels()
     for (int numerator = -9; numerator <= 9; ++numerator) {
         for (int denominator = 1; denominator <= 9; ++denominator) {
             const double a = double(numerator) / denominator;
-            const auto anchor = plot::labelAnchor(a);
+            const auto anchor = graph::labelAnchor(a);
             const QPointF at(anchor.u * unit, anchor.v * unit);
-            using Corner = plot::LabelAnchor::Corner;
+            using Corner = graph::LabelAnchor::Corner;
             const bool right = anchor.corner == Corner::TopRight || anchor.corner == Corner::BottomRight;
             const bool bottom = anchor.corner == Corner::BottomLeft || anchor.corner == Corner::BottomRight;
             const QRectF label(QPointF(at.x() - (right ? box.width() : 0), at.y() - (bottom ? box.height() : 0)), box);

@@ -2,7 +2,7 @@
 // keyboard keys against clicks on the keys, the graph copied and saved,
 // what a screen reader is told, each line's equation beside it, and the
 // full-screen view. Settings go to a private folder, never the user's.
-#include "core/controls.h"
+#include "core/layout.h"
 #include "core/speech.h"
 #include "core/units.h"
 #include "desktop/mainwindow.h"

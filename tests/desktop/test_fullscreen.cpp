@@ -2,7 +2,7 @@
 // F11 and Esc typed through the server, the --fullscreen option and the
 // desktop entry's action, keys clicked where they show, and the screen
 // read back against the core's picture at the screen's scale.
-#include "core/controls.h"
+#include "core/layout.h"
 #include "core/units.h"
 #include "keysequence.h"
 #include "plotfixture.h"

@@ -3,7 +3,7 @@
 // screenshots of the window read back as images.
 #pragma once
 
-#include "core/keypad.h"
+#include "core/equation.h"
 #include "keysequence.h"
 
 #include <QColorSpace>

@@ -112,7 +112,7 @@ public:
     // pen width at 1.
     void drawGrid();
 
-    // What "消す" does to the plot area: pen width 5, erase, grid.
+    // What "消す" does to the plot area: erase, then the grid.
     void reset();
 
     // The strokes since the last erase, each distinct stroke once, oldest first.

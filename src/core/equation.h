@@ -21,7 +21,7 @@ enum class Key {
     Bunno,     // "分の": the digit keyed so far becomes the denominator
     Clear,     // "消す"
     Chi,       // "χ": finishes the equation
-    Graph,     // "グラフ": drawn by the plot area; here it only refreshes the status
+    Graph,     // "グラフ": the lesson draws the line; here it only refreshes the status
 };
 // clang-format on
 
@@ -57,7 +57,7 @@ class Keypad {
 public:
     Keypad();
 
-    // Run once when the window loads, after the grid is drawn.
+    // Run once as a lesson starts, after its picture's grid is drawn.
     void startUp();
 
     // One click. Keys that mean nothing at the current stage change nothing
@@ -87,9 +87,5 @@ private:
     std::array<Cell, cellCount> cells_;
     std::string status_;
 };
-
-// The equation on the panel as a screen reader should say it, e.g.
-// "ワイ イコール マイナス 2 分の 3 エックス"; empty when nothing is shown.
-std::string spokenForm(const Keypad& keypad);
 
 }  // namespace equation

@@ -4,8 +4,8 @@
 // both lay themselves out from this table. Positions and sizes are twips.
 #pragma once
 
-#include "keypad.h"
-#include "picture.h"
+#include "equation.h"
+#include "plot.h"
 
 #include <optional>
 #include <span>

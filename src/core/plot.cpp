@@ -1,4 +1,4 @@
-#include "picture.h"
+#include "plot.h"
 
 #include <algorithm>
 #include <bit>
@@ -250,7 +250,6 @@ void Picture::drawGrid()
 
 void Picture::reset()
 {
-    setPenWidth(5);
     erase();
     drawGrid();
 }

@@ -1,8 +1,10 @@
-#include "slope.h"
+#include "graph.h"
 
 #include <algorithm>
 
-namespace plot {
+namespace graph {
+
+using plot::black;
 
 using equation::CellId;
 
@@ -50,7 +52,7 @@ std::optional<double> slope(const equation::Keypad& keypad)
 
 Rgb colourOf(double slope)
 {
-    return slope > 0 ? positiveColor : slope < 0 ? negativeColor : black;
+    return slope > 0 ? plot::positiveColor : slope < 0 ? plot::negativeColor : black;
 }
 
 PixelRect drawGraph(Picture& picture, double a)
@@ -107,4 +109,4 @@ LabelAnchor labelAnchor(double a)
     return {right, atTextStart - gap, Corner::BottomRight};
 }
 
-}  // namespace plot
+}  // namespace graph

@@ -1,4 +1,4 @@
-#include "keypad.h"
+#include "equation.h"
 
 namespace equation {
 
@@ -124,30 +124,6 @@ std::string Keypad::statusText(const State& state, bool cleared)
     if (cleared)
         text += "clear";
     return text;
-}
-
-std::string spokenForm(const Keypad& keypad)
-{
-    auto shown = [&](CellId id) { return keypad.cell(id).visible; };
-    auto text = [&](CellId id) { return keypad.cell(id).text; };
-    std::string spoken;
-    auto say = [&](const std::string& word) { spoken += (spoken.empty() ? "" : " ") + word; };
-
-    if (shown(CellId::Head))
-        say("ワイ イコール");
-    if (shown(CellId::Sign))
-        say("マイナス");
-    if (shown(CellId::Denominator)) {
-        say(text(CellId::Denominator));
-        say("分の");
-    } else if (shown(CellId::Coefficient)) {
-        say(text(CellId::Coefficient));
-    }
-    if (shown(CellId::Numerator))
-        say(text(CellId::Numerator));
-    if (shown(CellId::Variable))
-        say("エックス");
-    return spoken;
 }
 
 }  // namespace equation

@@ -2,13 +2,17 @@
 // slope read from the equation cells as the pupil sees them.
 #pragma once
 
-#include "keypad.h"
-#include "picture.h"
+#include "equation.h"
+#include "plot.h"
 
 #include <optional>
 #include <string_view>
 
-namespace plot {
+namespace graph {
+
+using plot::Picture;
+using plot::PixelRect;
+using plot::Rgb;
 
 // The decimal number a text begins with, leading blanks skipped; 0 when it
 // does not begin with one ("－" and "" give 0).
@@ -18,6 +22,8 @@ double numberPrefix(std::string_view text);
 std::optional<double> slope(const equation::Keypad& keypad);
 
 // The colour of the line for a slope: blue rising, red falling, black flat.
+// The one place this is decided: the picture, the lines' equations and the
+// sentences for screen readers all ask here.
 Rgb colourOf(double slope);
 
 // Draws y = a·x from x = -10 to x = 10, clipped to the square, with the pen
@@ -36,4 +42,4 @@ struct LabelAnchor {
 };
 LabelAnchor labelAnchor(double slope);
 
-}  // namespace plot
+}  // namespace graph

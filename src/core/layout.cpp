@@ -1,4 +1,4 @@
-#include "controls.h"
+#include "layout.h"
 
 namespace layout {
 
