@@ -160,28 +160,30 @@
 
   // The core says where the pen goes for the ink measured in the font the
   // browser chose; the mark at the end of the line says where the browser
-  // put the baseline in it. The line moves there, on whole device pixels.
-  function placeText(control) {
-    if (control.hidden || !control.offsetWidth) return;
-    var line = control.line, style = getComputedStyle(line), text = textOf(control);
-    var font = style.fontStyle + ' ' + style.fontWeight + ' ' + style.fontSize + ' ' + style.fontFamily;
-    var m = measured(font, text);
-    var shared = sharedInk(font, control.fit.shared || [text]);
-    var box = control.getBoundingClientRect();
-    var left = box.left + control.clientLeft, top = box.top + control.clientTop;
-    var at = _velmora_place(control.fit.across, control.fit.down, box.width - 2 * control.clientLeft,
-      box.height - 2 * control.clientTop, m.ascent, m.descent, m.advance, m.ink[0], m.ink[1], m.ink[2], m.ink[3],
-      shared[0], shared[1], shared[2], shared[3]) >> 3;
+  // put the baseline in it. Each line moves there, on whole device pixels.
+  // Everything is read before anything moves: one layout for them all.
+  function placeTexts(controls) {
     var dpr = window.devicePixelRatio || 1;
     var snap = function (v) { return Math.round(v * dpr) / dpr; };
-    var drop = line.lastChild.getBoundingClientRect().top - line.getBoundingClientRect().top;
-    line.style.left = snap(left + HEAPF64[at]) - left + 'px';
-    line.style.top = snap(top + HEAPF64[at + 1]) - top - drop + 'px';
-    control.classList.add('placed');
-  }
-
-  function placeTexts() {
-    fitted.forEach(placeText);
+    (controls || fitted).filter(function (control) {
+      return !control.hidden && control.offsetWidth;
+    }).map(function (control) {
+      var line = control.line, style = getComputedStyle(line), text = textOf(control);
+      var font = style.fontStyle + ' ' + style.fontWeight + ' ' + style.fontSize + ' ' + style.fontFamily;
+      var m = measured(font, text);
+      var shared = sharedInk(font, control.fit.shared || [text]);
+      var box = control.getBoundingClientRect();
+      var left = box.left + control.clientLeft, top = box.top + control.clientTop;
+      var at = _velmora_place(control.fit.across, control.fit.down, box.width - 2 * control.clientLeft,
+        box.height - 2 * control.clientTop, m.ascent, m.descent, m.advance, m.ink[0], m.ink[1], m.ink[2], m.ink[3],
+        shared[0], shared[1], shared[2], shared[3]) >> 3;
+      var drop = line.lastChild.getBoundingClientRect().top - line.getBoundingClientRect().top;
+      return [control, snap(left + HEAPF64[at]) - left, snap(top + HEAPF64[at + 1]) - top - drop];
+    }).forEach(function (place) {
+      place[0].line.style.left = place[1] + 'px';
+      place[0].line.style.top = place[2] + 'px';
+      place[0].classList.add('placed');
+    });
   }
 
   function pixels() {
@@ -204,12 +206,12 @@
     if (text === shown) return;
     shown = text;
     var state = JSON.parse(text);
-    state.cells.forEach(function (cell, i) {
+    placeTexts(state.cells.map(function (cell, i) {
       var e = cells[i], changed = textOf(e) !== cell[0] || e.hidden === cell[1];
       setText(e, cell[0]);
       e.hidden = !cell[1];
-      if (changed) placeText(e);
-    });
+      return changed && e;
+    }).filter(Boolean));
     status.textContent = state.status;
     panel.setAttribute('aria-label', state.spoken ? '式 ' + state.spoken : '式');
   }
