@@ -109,4 +109,13 @@ LabelAnchor labelAnchor(double a)
     return {right, atTextStart - gap, Corner::BottomRight};
 }
 
+Point labelTopLeft(const LabelAnchor& anchor, double unit, double width, double height, double side)
+{
+    using Corner = LabelAnchor::Corner;
+    const bool right = anchor.corner == Corner::TopRight || anchor.corner == Corner::BottomRight;
+    const bool bottom = anchor.corner == Corner::BottomLeft || anchor.corner == Corner::BottomRight;
+    const double x = anchor.u * unit - (right ? width : 0), y = anchor.v * unit - (bottom ? height : 0);
+    return {std::clamp(x, 0.0, std::max(0.0, side - width)), std::clamp(y, 0.0, std::max(0.0, side - height))};
+}
+
 }  // namespace graph

@@ -42,4 +42,13 @@ struct LabelAnchor {
 };
 LabelAnchor labelAnchor(double slope);
 
+// Where the top-left corner of a line's equation goes, in pixels from the
+// plot area's corner, for a box of `width` × `height` pixels on a plot area
+// `side` pixels across, drawn at `unit` pixels to the drawing unit: the
+// anchor's corner on the anchor, the whole box inside the plot area.
+struct Point {
+    double x, y;
+};
+Point labelTopLeft(const LabelAnchor& anchor, double unit, double width, double height, double side);
+
 }  // namespace graph

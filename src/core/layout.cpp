@@ -16,7 +16,7 @@ constexpr int row1 = 2400, row2 = 3360, row3 = 4320, row4 = 5280, row5 = 6240;
 // Label7, Label1, Label2, Label3, Label5, Label6, Label4.
 // clang-format off
 constexpr Control table[] = {
-    {"Picture1", Kind::PlotArea, "", 120, 120, 7020, 7020, Font::Gothic, 9, Look::Plot},
+    {"Picture1", Kind::PlotArea, "", 120, 120, 7020, 7020, Font::Gothic, 9, Look::Plot, {}, "座標平面"},
 
     {"Label7", Kind::Label, "", 7440, 120, 3495, 2175, Font::UiGothic, 36, Look::Panel},
     {"Label1", Kind::Label, "", 7680, 960, 1335, 735, Font::UiGothic, 36, Look::CellLeft},
@@ -88,6 +88,14 @@ const Control& controlOf(equation::Key key)
         if (control.kind == Kind::Key && control.key == key)
             return control;
     return table[0];  // unreachable: every key has its control
+}
+
+std::vector<const Control*> focusOrder()
+{
+    std::vector<const Control*> order{&table[0]};
+    for (int key = 1; key <= 15; ++key)
+        order.push_back(&controlOf(static_cast<equation::Key>(key)));
+    return order;
 }
 
 }  // namespace layout

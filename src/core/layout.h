@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace layout {
 
@@ -47,7 +48,7 @@ struct Control {
     double points;
     Look look;
     equation::Key key = {};        // for keys: what a click presses
-    const char* spoken = nullptr;  // for keys: what a screen reader says
+    const char* spoken = nullptr;  // for keys and the plot area: what a screen reader says
     // For keys: the keyboard keys that press it, as a browser names them
     // (KeyboardEvent.key), separated by spaces. Esc and Backspace press
     // nothing: pressed by habit to undo a slip, they must not wipe the lines.
@@ -81,5 +82,9 @@ std::optional<equation::Key> keyForKeyboard(std::string_view name);
 
 // The control of a key (Command1..Command15).
 const Control& controlOf(equation::Key key);
+
+// The order keyboard focus moves in: the plot area, then Command1 to
+// Command15.
+std::vector<const Control*> focusOrder();
 
 }  // namespace layout

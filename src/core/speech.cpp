@@ -67,6 +67,12 @@ std::string spokenForm(const equation::Keypad& keypad)
     return spoken;
 }
 
+std::string panelName(const equation::Keypad& keypad)
+{
+    const std::string spoken = spokenForm(keypad);
+    return spoken.empty() ? "式" : "式 " + spoken;
+}
+
 std::string announcement(bool erased, std::optional<double> slope, const equation::Keypad& keypad)
 {
     if (erased)

@@ -18,6 +18,10 @@ std::string equationText(const equation::Keypad& keypad);
 // "ワイ イコール マイナス 2 分の 3 エックス"; empty when nothing is shown.
 std::string spokenForm(const equation::Keypad& keypad);
 
+// The equation panel's name for a screen reader: "式", then the equation
+// as it is said, e.g. "式 ワイ イコール 2 エックス".
+std::string panelName(const equation::Keypad& keypad);
+
 // One sentence for a screen reader after a click that drew a line of a
 // slope, or erased the picture, e.g.
 // "y = −3/2 χ のグラフをかきました。右下がり、赤。"; empty after any other

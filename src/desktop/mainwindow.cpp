@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "core/classroom.h"
 #include "core/layout.h"
 #include "core/speech.h"
 #include "core/units.h"
@@ -9,6 +10,7 @@
 #include <QAccessibleWidget>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QGestureEvent>
 #include <QGuiApplication>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QWindow>
 
 namespace desktop {
@@ -54,6 +57,35 @@ QSettings settings()
 
 constexpr const char* lineLabelsKey = "lineLabels";
 constexpr double menuPoints = 12;
+
+// A keyboard key as a browser names it (KeyboardEvent.key), the names the
+// core's rules use: "Enter", "F11", "c", "X", "=", "1".
+std::string keyNameOf(const QKeyEvent& event)
+{
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return "Enter";
+    case Qt::Key_Delete: return "Delete";
+    case Qt::Key_Escape: return "Escape";
+    case Qt::Key_Backspace: return "Backspace";
+    case Qt::Key_F11: return "F11";
+    default: break;
+    }
+    // A letter by its key: with Ctrl its text is a control character.
+    if (event.key() >= Qt::Key_A && event.key() <= Qt::Key_Z) {
+        const char letter = static_cast<char>('a' + (event.key() - Qt::Key_A));
+        return std::string(1, event.modifiers() & Qt::ShiftModifier ? letter - 'a' + 'A' : letter);
+    }
+    const QString text = event.text();
+    return text.size() == 1 && text[0].isPrint() ? text.toStdString() : std::string();
+}
+
+classroom::Modifiers modifiersOf(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers held = event.modifiers();
+    return {held.testFlag(Qt::ShiftModifier), held.testFlag(Qt::ControlModifier), held.testFlag(Qt::AltModifier),
+            held.testFlag(Qt::MetaModifier)};
+}
 
 // The key on the keyboard, where the platform says which: "=" typed as
 // Shift and "-" comes up as "-" when Shift is let go first.
@@ -147,15 +179,13 @@ MainWindow::MainWindow(QWidget* parent)
 
 void MainWindow::buildControls()
 {
-    std::array<QWidget*, 16> focusOrder{};  // Picture1, then Command1..Command15
-
     for (const Control& control : layout::controls()) {
         QWidget* widget = nullptr;
         const QString text = QString::fromUtf8(control.text);
         switch (control.kind) {
         case Kind::PlotArea:
             widget = picture_ = new PlotArea(lesson_, this);
-            focusOrder[0] = widget;
+            widget->setAccessibleName(QString::fromUtf8(control.spoken));
             break;
         case Kind::Label: {
             const bool cell = control.look == Look::Cell || control.look == Look::CellLeft;
@@ -170,7 +200,6 @@ void MainWindow::buildControls()
             auto* key = new QPushButton(text, this);
             key->setAccessibleName(QString::fromUtf8(control.spoken));
             connect(key, &QPushButton::clicked, this, [this, k = control.key] { press(k); });
-            focusOrder[static_cast<int>(control.key)] = key;
             keys_[static_cast<int>(control.key)] = key;
             widget = key;
             break;
@@ -183,7 +212,8 @@ void MainWindow::buildControls()
     }
 
     QWidget* previousInFocusChain = nullptr;
-    for (QWidget* widget : focusOrder) {
+    for (const Control* control : layout::focusOrder()) {
+        auto* widget = findChild<QWidget*>(control->name, Qt::FindDirectChildrenOnly);
         if (previousInFocusChain)
             setTabOrder(previousInFocusChain, widget);
         previousInFocusChain = widget;
@@ -200,27 +230,39 @@ void MainWindow::buildMenu()
     menu_ = new QMenu(this);
     menu_->setObjectName("menu");
     menu_->setFont(fonts::font(fonts::uiGothic, menuPoints));
-    auto add = [&](const char* name, const char* text, QKeySequence shortcut) {
-        QAction* action = menu_->addAction(QString::fromUtf8(text));
-        action->setObjectName(name);
-        action->setShortcut(shortcut);
+    for (const classroom::MenuItem& item : classroom::menu()) {
+        QAction* action = menu_->addAction(QString::fromUtf8(item.caption));
+        action->setObjectName(item.name);
+        action->setCheckable(item.checkable);
+        action->setShortcut(QKeySequence(QString::fromUtf8(item.shortcut)));
         action->setShortcutVisibleInContextMenu(true);
         // The window's own key handling answers the keys, in every view.
         action->setShortcutContext(Qt::WidgetShortcut);
-        return action;
-    };
-    connect(add("copy", "グラフをコピー", QKeySequence::Copy), &QAction::triggered, this, [this] { copyGraph(); });
-    connect(add("save", "グラフを保存", QKeySequence::Save), &QAction::triggered, this, [this] { saveGraph(); });
-    QAction* full = add("fullscreen", "画面いっぱいに表示", Qt::Key_F11);
-    full->setCheckable(true);
-    connect(full, &QAction::triggered, this, [this](bool on) { setFullScreenView(on); });
-    QAction* labels = add("labels", "線に式を書く", {});
-    labels->setCheckable(true);
-    connect(labels, &QAction::triggered, this, [this](bool on) { setLineLabels(on); });
-    connect(menu_, &QMenu::aboutToShow, this, [this, full, labels] {
-        full->setChecked(fullScreenView_);
-        labels->setChecked(picture_->labelsShown());
-    });
+        connect(action, &QAction::triggered, this, [this, what = item.action] { run(what); });
+        connect(menu_, &QMenu::aboutToShow, action, [this, action, what = item.action] {
+            if (action->isCheckable())
+                action->setChecked(isOn(what));
+        });
+    }
+}
+
+void MainWindow::run(classroom::Action action)
+{
+    switch (action) {
+    case classroom::Action::Copy: copyGraph(); break;
+    case classroom::Action::Save: saveGraph(); break;
+    case classroom::Action::FullScreen: setFullScreenView(!fullScreenView_); break;
+    case classroom::Action::LineLabels: setLineLabels(!picture_->labelsShown()); break;
+    }
+}
+
+bool MainWindow::isOn(classroom::Action action) const
+{
+    switch (action) {
+    case classroom::Action::FullScreen: return fullScreenView_;
+    case classroom::Action::LineLabels: return picture_->labelsShown();
+    default: return false;
+    }
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent* event)
@@ -230,25 +272,24 @@ void MainWindow::contextMenuEvent(QContextMenuEvent* event)
 
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (event->key() == Qt::Key_F11 && plain) {
-        setFullScreenView(!fullScreenView_);
-    } else if (event->key() == Qt::Key_Escape && plain && fullScreenView_) {
-        setFullScreenView(false);
-    } else if (event->matches(QKeySequence::Copy)) {
-        copyGraph();
-    } else if (event->matches(QKeySequence::Save)) {
-        saveGraph();
-    } else if (const auto key = keypadKeyOf(*event)) {
+    using Kind = classroom::Command::Kind;
+    const classroom::Command command = classroom::commandFor(keyNameOf(*event), modifiersOf(*event), fullScreenView_);
+    switch (command.kind) {
+    case Kind::Run:
+        if (!event->isAutoRepeat())
+            run(command.action);
+        break;
+    case Kind::LeaveFullScreen: setFullScreenView(false); break;
+    case Kind::Press:
         // Pressed once however long it is held, and shown pressed meanwhile.
         if (!event->isAutoRepeat()) {
-            QPushButton* button = keys_[static_cast<int>(*key)];
+            QPushButton* button = keys_[static_cast<int>(command.key)];
             button->setDown(true);
             heldKeys_.insert(physicalKey(*event), button);
-            press(*key);
+            press(command.key);
         }
-    } else {
-        QWidget::keyPressEvent(event);
+        break;
+    case Kind::Nothing: QWidget::keyPressEvent(event); break;
     }
 }
 
@@ -351,11 +392,22 @@ void MainWindow::copyGraph()
     QGuiApplication::clipboard()->setImage(graphImage());
 }
 
+QString MainWindow::proposedSavePath(const QDateTime& when)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    const QDate day = when.date();
+    const QTime time = when.time();
+    return QDir(folder).filePath(QString::fromStdString(
+        classroom::savedFileName(day.year(), day.month(), day.day(), time.hour(), time.minute(), time.second())));
+}
+
 void MainWindow::saveGraph()
 {
     const QString path =
-        QFileDialog::getSaveFileName(this, QString::fromUtf8("グラフを保存"),
-                                     defaultSavePath(QDateTime::currentDateTime()), QStringLiteral("PNG (*.png)"));
+        QFileDialog::getSaveFileName(this, QString::fromUtf8(classroom::menuItem(classroom::Action::Save).caption),
+                                     proposedSavePath(QDateTime::currentDateTime()), QStringLiteral("PNG (*.png)"));
     if (!path.isEmpty())
         saveGraphTo(path);
 }
@@ -364,7 +416,7 @@ bool MainWindow::saveGraphTo(const QString& path)
 {
     const bool saved = graphImage().save(path, "PNG");
     if (!saved)
-        picture_->showMessage(QString::fromUtf8("グラフを保存できませんでした。"));
+        picture_->showMessage(QString::fromUtf8(classroom::saveFailed));
     return saved;
 }
 
@@ -416,8 +468,7 @@ void MainWindow::showCells()
         cells_[i]->setHidden(!cell.visible);
     }
     status_->setText(QString::fromStdString(keypad.status()));
-    const auto spoken = QString::fromStdString(speech::spokenForm(keypad));
-    panel_->setAccessibleName(spoken.isEmpty() ? QStringLiteral("式") : QStringLiteral("式 ") + spoken);
+    panel_->setAccessibleName(QString::fromStdString(speech::panelName(keypad)));
 }
 
 }  // namespace desktop

@@ -3,9 +3,11 @@
 // hands every click to the lesson, and shows what the lesson says changed.
 #pragma once
 
-#include "classroom.h"
+#include "announcer.h"
+#include "core/classroom.h"
 #include "core/lesson.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QWidget>
 
@@ -41,7 +43,9 @@ public:
     // labels, at the screen's device pixel ratio: what is copied and saved.
     QImage graphImage();
     void copyGraph();
-    void saveGraph();  // asks where
+    void saveGraph();  // asks where, proposing proposedSavePath()
+    // The Pictures folder (or the home folder), the graph named for the moment.
+    static QString proposedSavePath(const QDateTime& when);
     bool saveGraphTo(const QString& path);
 
     // Each line's equation written beside it; remembered on this computer.
@@ -63,6 +67,8 @@ protected:
 private:
     void buildControls();
     void buildMenu();
+    void run(classroom::Action action);  // a menu item's, or its shortcut's
+    bool isOn(classroom::Action action) const;
     void showCells();
     void layOut();
     void letGoHeldKeys();

@@ -1,5 +1,6 @@
 #include "plotarea.h"
 
+#include "core/graph.h"
 #include "core/layout.h"
 #include "core/units.h"
 #include "fonts.h"
@@ -89,12 +90,8 @@ void PlotArea::showLineLabels()
         paintText(label, QColor::fromRgb(line.colour));
         label->setFont(fonts::font(fonts::gothic, layout::axisPoints * scale_));
         label->adjustSize();
-        using Corner = graph::LabelAnchor::Corner;
-        const bool right = line.anchor.corner == Corner::TopRight || line.anchor.corner == Corner::BottomRight;
-        const bool bottom = line.anchor.corner == Corner::BottomLeft || line.anchor.corner == Corner::BottomRight;
-        const int x = static_cast<int>(std::lround(line.anchor.u * unit)) - (right ? label->width() : 0);
-        const int y = static_cast<int>(std::lround(line.anchor.v * unit)) - (bottom ? label->height() : 0);
-        label->move(std::clamp(x, 0, width() - label->width()), std::clamp(y, 0, height() - label->height()));
+        const graph::Point at = graph::labelTopLeft(line.anchor, unit, label->width(), label->height(), width());
+        label->move(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));
         label->show();
         lineLabels_ << label;
     }

@@ -3,12 +3,14 @@
 // and puts the picture's pixels on its canvas; it decides nothing itself.
 // (The window itself is in the page, written from the table when the page
 // was built.)
+#include "core/classroom.h"
 #include "core/equation.h"
 #include "core/graph.h"
 #include "core/layout.h"
 #include "core/lesson.h"
 #include "core/speech.h"
 #include "core/textfit.h"
+#include "core/units.h"
 #include "web/json.h"
 
 #include <emscripten/emscripten.h>
@@ -28,19 +30,7 @@ std::string reply;      // the text last handed to the page, kept until the next
 int dirty[4];           // x, y, width, height of the device pixels the last click changed
 std::string announced;  // what a screen reader is told after the last click
 char keyName[64];       // a keyboard key's name, UTF-8, written by the page
-double pen[2];          // where the last placed text goes: x, baseline
-
-const char* cornerName(graph::LabelAnchor::Corner corner)
-{
-    using Corner = graph::LabelAnchor::Corner;
-    switch (corner) {
-    case Corner::TopLeft: return "topLeft";
-    case Corner::TopRight: return "topRight";
-    case Corner::BottomLeft: return "bottomLeft";
-    case Corner::BottomRight: return "bottomRight";
-    }
-    return "";
-}
+double placed[2];       // where the last placed text or label goes: x, y
 
 }  // namespace
 
@@ -94,19 +84,40 @@ EMSCRIPTEN_KEEPALIVE int velmora_key_name_size()
     return sizeof keyName;
 }
 
-// The keypad key (1..15) the keyboard key named in velmora_key_name()
-// presses, or 0 for none.
-EMSCRIPTEN_KEEPALIVE int velmora_key_for()
+// What the keyboard key named in velmora_key_name() does, with the
+// modifiers held (bits: 1 Shift, 2 Ctrl, 4 Alt, 8 ⌘) and the page in full
+// screen or not: 0 nothing; 0x100 + key (1..15) presses a keypad key;
+// 0x200 + n runs the action of the menu's item n; 0x300 leaves full screen.
+EMSCRIPTEN_KEEPALIVE int velmora_command(int modifiers, int fullScreen)
 {
     keyName[sizeof keyName - 1] = 0;
-    const auto key = layout::keyForKeyboard(keyName);
-    return key ? static_cast<int>(*key) : 0;
+    const classroom::Command command = classroom::commandFor(
+        keyName, {(modifiers & 1) != 0, (modifiers & 2) != 0, (modifiers & 4) != 0, (modifiers & 8) != 0},
+        fullScreen != 0);
+    using Kind = classroom::Command::Kind;
+    switch (command.kind) {
+    case Kind::Press: return 0x100 | static_cast<int>(command.key);
+    case Kind::Run: {
+        int item = 0;
+        while (classroom::menu()[item].action != command.action)
+            ++item;
+        return 0x200 | item;
+    }
+    case Kind::LeaveFullScreen: return 0x300;
+    case Kind::Nothing: break;
+    }
+    return 0;
+}
+
+// The name a saved graph is offered under, for the moment given.
+EMSCRIPTEN_KEEPALIVE const char* velmora_saved_name(int year, int month, int day, int hour, int minute, int second)
+{
+    reply = classroom::savedFileName(year, month, day, hour, minute, second);
+    return reply.c_str();
 }
 
 // The equations of the lines drawn since the last "消す", oldest first, for
-// writing beside them: text, colour, and the point that the named corner of
-// the text's box touches, in thousandths of a pixel from the plot area's
-// top-left corner at scale 1. JSON.
+// writing beside them: text and colour. JSON.
 EMSCRIPTEN_KEEPALIVE const char* velmora_labels()
 {
     std::string& out = reply;
@@ -116,14 +127,26 @@ EMSCRIPTEN_KEEPALIVE const char* velmora_labels()
         quote(out, label.text);
         out += ",\"colour\":";
         colour(out, label.colour);
-        out += ",\"x\":" + std::to_string(std::lround(label.anchor.u * plot::pixelsPerUnit * 1000));
-        out += ",\"y\":" + std::to_string(std::lround(label.anchor.v * plot::pixelsPerUnit * 1000));
-        out += ",\"corner\":";
-        quote(out, cornerName(label.anchor.corner));
         out += '}';
     }
     out += ']';
     return out.c_str();
+}
+
+// Where the top-left corner of the equation of line `index` (as
+// velmora_labels() lists them) goes, for its box of `width` × `height` CSS
+// pixels on the plot area at the window's `scale`: x, y from the plot
+// area's corner, the whole box inside it.
+EMSCRIPTEN_KEEPALIVE const double* velmora_label_at(int index, double width, double height, double scale)
+{
+    const auto& labels = theLesson->labels();
+    if (index < 0 || index >= static_cast<int>(labels.size()))
+        return nullptr;
+    const graph::Point at = graph::labelTopLeft(labels[index].anchor, plot::pixelsPerUnit * scale, width, height,
+                                                units::pixels(plot::sideTwips) * scale);
+    placed[0] = at.x;
+    placed[1] = at.y;
+    return placed;
 }
 
 // Where a control's text goes (textfit::place) for the ink the page
@@ -138,15 +161,15 @@ EMSCRIPTEN_KEEPALIVE const double* velmora_place(int across, int down, double wi
     using Alignment = textfit::Alignment;
     const Alignment alignment{across ? Alignment::Across::Centre : Alignment::Across::Left,
                               down ? Alignment::Down::Middle : Alignment::Down::Top};
-    const textfit::Pen placed = textfit::place(alignment, width, height,
-                                               {ascent,
-                                                descent,
-                                                advance,
-                                                {inkLeft, inkTop, inkRight, inkBottom},
-                                                {sharedLeft, sharedTop, sharedRight, sharedBottom}});
-    pen[0] = placed.x;
-    pen[1] = placed.baseline;
-    return pen;
+    const textfit::Pen pen = textfit::place(alignment, width, height,
+                                            {ascent,
+                                             descent,
+                                             advance,
+                                             {inkLeft, inkTop, inkRight, inkBottom},
+                                             {sharedLeft, sharedTop, sharedRight, sharedBottom}});
+    placed[0] = pen.x;
+    placed[1] = pen.baseline;
+    return placed;
 }
 
 EMSCRIPTEN_KEEPALIVE const int* velmora_dirty()
@@ -168,8 +191,8 @@ EMSCRIPTEN_KEEPALIVE const char* velmora_state()
     }
     out += "],\"status\":";
     quote(out, theLesson->keypad().status());
-    out += ",\"spoken\":";
-    quote(out, speech::spokenForm(theLesson->keypad()));
+    out += ",\"panel\":";
+    quote(out, speech::panelName(theLesson->keypad()));
     out += '}';
     return out.c_str();
 }

@@ -7,12 +7,14 @@
 //                        of JSON (side, background, and the rectangle each
 //                        stroke fills, with its colour), then the core's own
 //                        RGBA rows in hex, which the build checks it against
+#include "core/classroom.h"
 #include "core/layout.h"
 #include "core/lesson.h"
 #include "core/textfit.h"
 #include "core/units.h"
 #include "web/json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -149,12 +151,17 @@ std::string layoutJson()
         points(out, c.points);
         out += ",\"look\":";
         quote(out, lookName(c.look));
-        if (c.kind == layout::Kind::Key) {
-            out += ",\"key\":" + std::to_string(static_cast<int>(c.key)) + ",\"spoken\":";
+        if (c.kind == layout::Kind::Key)
+            out += ",\"key\":" + std::to_string(static_cast<int>(c.key));
+        if (c.spoken) {
+            out += ",\"spoken\":";
             quote(out, c.spoken);
         }
         if (c.look == layout::Look::Cell || c.look == layout::Look::CellLeft || c.look == layout::Look::Key)
             fit(out, textfit::fittingOf(c));
+        const auto order = layout::focusOrder();
+        if (const auto at = std::find(order.begin(), order.end(), &c); at != order.end())
+            out += ",\"tabIndex\":" + std::to_string(at - order.begin() + 1);
         out += '}';
     }
     out += "],\"axisLabels\":[";
@@ -176,7 +183,33 @@ std::string layoutJson()
     out += ",\"axisPoints\":";
     points(out, layout::axisPoints);
     out += turnHintJson();
-    out += '}';
+    out += ",\"menu\":[";
+    for (const classroom::MenuItem& item : classroom::menu()) {
+        out += out.back() == '[' ? "{\"name\":" : ",{\"name\":";
+        quote(out, item.name);
+        out += ",\"caption\":";
+        quote(out, item.caption);
+        out += ",\"shortcut\":";
+        quote(out, item.shortcut);
+        out += item.checkable ? ",\"checkable\":true}" : ",\"checkable\":false}";
+    }
+    out += "],\"messages\":{";
+    const std::pair<const char*, const char*> messages[] = {
+        {"copyFailed", classroom::copyFailed},
+        {"saveFailed", classroom::saveFailed},
+        {"fullScreenFailed", classroom::fullScreenFailed},
+        {"notLoaded", classroom::notLoaded},
+        {"noWebAssembly", classroom::noWebAssembly},
+        {"blocked", classroom::blocked},
+    };
+    for (const auto& [name, text] : messages) {
+        if (out.back() != '{')
+            out += ',';
+        quote(out, name);
+        out += ':';
+        quote(out, text);
+    }
+    out += "}}";
     return out;
 }
 

@@ -29,12 +29,6 @@ import subprocess
 import zlib
 
 
-# What the page says when a policy (a server's Content-Security-Policy
-# without this page's digests) keeps its program from running; the page's
-# other sentences for a program that can't run are in index.html's head.
-BLOCKED = "セキュリティの設定でプログラムが止められています。"
-
-
 def read(path, mode="r"):
     with open(path, mode, **({} if "b" in mode else {"encoding": "utf-8"})) as f:
         return f.read()
@@ -184,14 +178,15 @@ def window(layout):
               "height": 32}
     out = ['<div id="Form1" role="application" aria-label="%s" tabindex="-1" autofocus>' % html.escape(layout["title"]),
            '<div id="notice" class="at uiGothic" role="alert" style="%s" data-blocked>%s</div>'
-           % (placed(notice, 12), html.escape(BLOCKED))]
+           % (placed(notice, 12), html.escape(layout["messages"]["blocked"]))]
     for c in layout["controls"]:
         if c["kind"] == "plot":
             # The picture, placed by the style until the core draws on it
             # and then by the page, on whole device pixels; the lines'
             # equations above it and under the axis labels.
-            out.append('<canvas id="%s" class="at" style="%s" tabindex="1" role="img" aria-label="座標平面">'
-                       '</canvas>' % (c["name"], placed(c)))
+            out.append('<canvas%s></canvas>' % attributes([
+                ("id", c["name"]), ("class", "at"), ("style", placed(c)), ("tabindex", c["tabIndex"]),
+                ("role", "img"), ("aria-label", c["spoken"])]))
             out.append('<div id="lineLabels" class="%s" aria-hidden="true"></div>' % axis_font)
             continue
         if c["kind"] == "label":
@@ -201,7 +196,7 @@ def window(layout):
                                  ("aria-hidden", "true" if cell else None)]
         else:
             tag, pairs = "button", [("id", c["name"]), ("type", "button"), ("class", "at key %s" % c["font"]),
-                                    ("tabindex", c["key"] + 1), ("aria-label", c["spoken"]), ("data-key", c["key"])]
+                                    ("tabindex", c["tabIndex"]), ("aria-label", c["spoken"]), ("data-key", c["key"])]
         pairs.append(("style", placed(c, c["points"])))
         content = html.escape(c["text"])
         if "fit" in c:
@@ -220,7 +215,25 @@ def window(layout):
     # keys are larger sideways. Of the screen's size, not the lesson.
     out.append('<div id="turnHint" class="uiGothic" aria-hidden="true">%s</div>'
                % html.escape(layout["turnHint"]["text"]))
+    out += menu(layout["menu"])
     return "\n".join(out) + "\n"
+
+
+def menu(items):
+    """The context menu, hidden until a right click or a long press opens it,
+    over a shade that closes it: each item's caption, with its shortcut where
+    it has one, checked items saying whether they are on."""
+    out = ['<div id="menuShade" hidden></div>', '<div id="menu" role="menu" class="uiGothic" hidden>']
+    for item in items:
+        pairs = [("type", "button"), ("id", "menu-" + item["name"]), ("tabindex", "-1"),
+                 ("role", "menuitemcheckbox" if item["checkable"] else "menuitem"),
+                 ("aria-checked", "false" if item["checkable"] else None),
+                 ("aria-keyshortcuts", item["shortcut"].replace("Ctrl", "Control") or None)]
+        shortcut = '<span class="shortcut" aria-hidden="true">%s</span>' % html.escape(item["shortcut"]) \
+            if item["shortcut"] else ""
+        out.append("<button%s><span>%s</span>%s</button>" % (attributes(pairs), html.escape(item["caption"]), shortcut))
+    out.append("</div>")
+    return out
 
 
 def main():
@@ -247,7 +260,8 @@ def main():
         for name, value in (("@TITLE@", html.escape(title)), ("@WINDOW@", window(layout)),
                             ("@WIDTH@", str(layout["width"])), ("@HEIGHT@", str(layout["height"])),
                             ("@AXIS_POINTS@", "%g" % layout["axisPoints"]), ("@START_PICTURE@", picture),
-                            ("@TURN_HINT_WIDTH@", "%g" % layout["turnHint"]["belowWidth"])):
+                            ("@TURN_HINT_WIDTH@", "%g" % layout["turnHint"]["belowWidth"]),
+                            ("@MESSAGES@", json.dumps(layout["messages"], ensure_ascii=False))):
             text = text.replace(name, value)
         colours = dict(layout["colours"], key_border=darker(layout["colours"]["window"], 100 / 140))
         for name, value in colours.items():

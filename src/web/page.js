@@ -213,7 +213,7 @@
       return changed && e;
     }).filter(Boolean));
     status.textContent = state.status;
-    panel.setAttribute('aria-label', state.spoken ? '式 ' + state.spoken : '式');
+    panel.setAttribute('aria-label', state.panel);
   }
 
   // What _velmora_press() says changed.
@@ -259,7 +259,6 @@
       e.textContent = l.text;
       e.appendChild(document.createElement('i'));  // on the baseline, for copies
       e.style.color = l.colour;
-      e.anchor = [l.x / 1000, l.y / 1000, l.corner];
       lineLabels.appendChild(e);
     });
     placeLabels();
@@ -267,14 +266,14 @@
 
   // At the window's scale, on whole device pixels (as the picture's copy
   // writes them).
+  // Where the core puts each box, inside the plot area; on whole device
+  // pixels, as the picture's copy writes them.
   function placeLabels() {
     var dpr = window.devicePixelRatio || 1;
-    Array.prototype.forEach.call(lineLabels.children, function (e) {
-      var l = e.anchor, box = e.getBoundingClientRect();
-      var left = l[0] * scale - (/Right$/.test(l[2]) ? box.width : 0);
-      var top = l[1] * scale - (/^bottom/.test(l[2]) ? box.height : 0);
-      e.style.left = Math.round(left * dpr) / dpr + 'px';
-      e.style.top = Math.round(top * dpr) / dpr + 'px';
+    Array.prototype.forEach.call(lineLabels.children, function (e, i) {
+      var box = e.getBoundingClientRect(), at = _velmora_label_at(i, box.width, box.height, scale) >> 3;
+      e.style.left = Math.round(HEAPF64[at] * dpr) / dpr + 'px';
+      e.style.top = Math.round(HEAPF64[at + 1] * dpr) / dpr + 'px';
     });
   }
 
@@ -364,7 +363,7 @@
   // handled (browsers allow it only then), with the PNG still to come;
   // browsers that take only a finished PNG get it when it is.
   function copyGraph() {
-    var failed = function () { say('グラフをコピーできませんでした。'); };
+    var failed = function () { say(Module.messages.copyFailed); };
     try {
       var picture = png(graphCanvas());
       var write = function (data) { return navigator.clipboard.write([new ClipboardItem({ 'image/png': data })]); };
@@ -374,17 +373,13 @@
     }
   }
 
-  function twoDigits(n) {
-    return (n < 10 ? '0' : '') + n;
-  }
-
-  // A download named for the moment, as the desktop names its file, e.g.
-  // "グラフ 2025-04-08 10.35.02.png".
+  // A download named for the moment as the core names it, as the desktop
+  // names its file: "グラフ 2025-04-08 10.35.02.png".
   function saveGraph() {
-    var failed = function () { say('グラフを保存できませんでした。'); };
+    var failed = function () { say(Module.messages.saveFailed); };
     var now = new Date();
-    var name = 'グラフ ' + now.getFullYear() + '-' + twoDigits(now.getMonth() + 1) + '-' + twoDigits(now.getDate()) +
-      ' ' + twoDigits(now.getHours()) + '.' + twoDigits(now.getMinutes()) + '.' + twoDigits(now.getSeconds()) + '.png';
+    var name = utf8(_velmora_saved_name(now.getFullYear(), now.getMonth() + 1, now.getDate(), now.getHours(),
+      now.getMinutes(), now.getSeconds()));
     try {
       png(graphCanvas()).then(function (blob) {
         var link = document.createElement('a');
@@ -416,7 +411,7 @@
   // viewport the screen, and the window is laid out and drawn again there.
   function toggleFullscreen() {
     var root = document.documentElement, result;
-    var failed = function () { say('画面いっぱいに表示できませんでした。'); };
+    var failed = function () { say(Module.messages.fullScreenFailed); };
     try {
       if (fullscreenElement()) result = (document.exitFullscreen || document.webkitExitFullscreen).call(document);
       else result = (root.requestFullscreen || root.webkitRequestFullscreen).call(root, { navigationUI: 'hide' });
@@ -510,14 +505,22 @@
 
   // -- the keyboard as a keypad -------------------------------------------------
 
-  // The keypad key a keyboard key presses, from the control table.
-  function keyFor(name) {
-    var bytes = unescape(encodeURIComponent(name || ''));
-    if (!bytes || bytes.length >= _velmora_key_name_size()) return 0;
+  // What a keyboard key does, as the core decides it: { press: key } for a
+  // keypad key, { run: action } for a menu's action, { leave: true } to
+  // leave full screen; null for nothing.
+  var PRESS = 0x100, RUN = 0x200, LEAVE = 0x300;
+  function commandFor(e) {
+    var bytes = unescape(encodeURIComponent(e.key || ''));
+    if (!bytes || bytes.length >= _velmora_key_name_size()) return null;
     var at = _velmora_key_name();
     for (var i = 0; i < bytes.length; ++i) HEAPU8[at + i] = bytes.charCodeAt(i);
     HEAPU8[at + bytes.length] = 0;
-    return _velmora_key_for();
+    var modifiers = (e.shiftKey ? 1 : 0) | (e.ctrlKey ? 2 : 0) | (e.altKey ? 4 : 0) | (e.metaKey ? 8 : 0);
+    var command = _velmora_command(modifiers, fullscreenElement() ? 1 : 0), kind = command & 0xf00;
+    if (kind === PRESS) return { press: command & 0xff };
+    if (kind === RUN) return { run: menu.children[command & 0xff].id.slice('menu-'.length) };
+    if (kind === LEAVE) return { leave: true };
+    return null;
   }
 
   function release(code) {
@@ -538,29 +541,24 @@
       menuKey(e);
       return;
     }
-    var command = e.ctrlKey || e.metaKey, key = e.key || '';
-    if (command && !e.altKey && !e.shiftKey && (key === 'c' || key === 'C' || key === 's' || key === 'S')) {
-      e.preventDefault();
-      if (!e.repeat) (key === 'c' || key === 'C' ? copyGraph : saveGraph)();
-      return;
-    }
-    if (key === 'F11' && !command && !e.altKey && !e.shiftKey && canFillScreen()) {
-      e.preventDefault();
-      if (!e.repeat) toggleFullscreen();
-      return;
-    }
-    // Shift gives "X", "Y" and "="; Ctrl with Alt is AltGr on some keyboards.
-    if (e.metaKey || e.ctrlKey !== e.altKey || e.isComposing) return;
-    var pressed = keyFor(key);
-    if (!pressed) return;
-    // Also keeps Enter from clicking the focused key: Enter is "グラフ".
+    var command = e.isComposing ? null : commandFor(e);
+    // Where the page cannot fill the screen, F11 is the browser's.
+    if (!command || (command.run === 'fullscreen' && !canFillScreen())) return;
+    // Also keeps Enter from clicking the focused key (Enter is "グラフ"), and
+    // the browser from saving the page.
     e.preventDefault();
     if (e.repeat) return;
-    var code = e.code || key;
-    release(code);
-    held[code] = buttons[pressed];
-    buttons[pressed].classList.add('down');
-    press(pressed);
+    if (command.run) {
+      choose(command.run);
+    } else if (command.leave) {
+      if (fullscreenElement()) toggleFullscreen();
+    } else {
+      var code = e.code || e.key, button = buttons[command.press];
+      release(code);
+      held[code] = button;
+      showPressed(button);
+      press(command.press);
+    }
   }
 
   function keyUp(e) {
@@ -569,48 +567,17 @@
 
   // -- the context menu ---------------------------------------------------------
 
-  var MENU = [
-    ['copy', 'グラフをコピー', 'Ctrl+C'],
-    ['save', 'グラフを保存', 'Ctrl+S'],
-    ['fullscreen', '画面いっぱいに表示', 'F11'],
-    ['labels', '線に式を書く', '']
-  ];
-
+  // The menu is in the page already, written from the core's table; its
+  // items' ids name their actions ("menu-copy").
   function buildMenu() {
-    shade = document.createElement('div');
-    shade.id = 'menuShade';
-    shade.hidden = true;
-    document.body.appendChild(shade);
-    menu = document.createElement('div');
-    menu.id = 'menu';
-    menu.setAttribute('role', 'menu');
-    menu.hidden = true;
-    menu.className = 'uiGothic';
-    MENU.forEach(function (m) {
-      var item = document.createElement('button');
-      item.type = 'button';
-      item.id = 'menu-' + m[0];
-      item.tabIndex = -1;
-      var toggle = m[0] === 'fullscreen' || m[0] === 'labels';
-      item.setAttribute('role', toggle ? 'menuitemcheckbox' : 'menuitem');
-      if (toggle) item.setAttribute('aria-checked', 'false');
-      var text = document.createElement('span');
-      text.textContent = m[1];
-      item.appendChild(text);
-      if (m[2]) {
-        var shortcut = document.createElement('span');
-        shortcut.className = 'shortcut';
-        shortcut.textContent = m[2];
-        shortcut.setAttribute('aria-hidden', 'true');
-        item.appendChild(shortcut);
-        item.setAttribute('aria-keyshortcuts', m[2].replace('Ctrl', 'Control'));
-      }
-      item.addEventListener('click', function () { choose(m[0]); });
-      if (m[0] === 'fullscreen' && !canFillScreen()) item.hidden = true;
-      menu.appendChild(item);
-      menuItems[m[0]] = item;
+    shade = byId('menuShade');
+    menu = byId('menu');
+    Array.prototype.forEach.call(menu.children, function (item) {
+      var action = item.id.slice('menu-'.length);
+      item.addEventListener('click', function () { choose(action); });
+      if (action === 'fullscreen' && !canFillScreen()) item.hidden = true;
+      menuItems[action] = item;
     });
-    document.body.appendChild(menu);
     // A click or tap beside the menu closes it and presses nothing under
     // it; a right click there opens it again where it was.
     shade.addEventListener('click', closeMenu);
@@ -662,9 +629,13 @@
       var next = e.key === 'Home' ? 0 : e.key === 'End' ? items.length - 1 :
         (at + (e.key === 'ArrowDown' ? 1 : items.length - 1)) % items.length;
       items[next < 0 ? 0 : next].focus();
-    } else if ((e.ctrlKey || e.metaKey) && /^[cs]$/i.test(e.key || '')) {
-      e.preventDefault();
-      choose(/c/i.test(e.key) ? 'copy' : 'save');
+    } else {
+      // The menu's own shortcuts work while it is open.
+      var command = commandFor(e);
+      if (command && command.run && menuItems[command.run] && !menuItems[command.run].hidden) {
+        e.preventDefault();
+        choose(command.run);
+      }
     }
   }
 

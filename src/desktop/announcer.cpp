@@ -1,43 +1,10 @@
-#include "classroom.h"
-
-#include "core/layout.h"
+#include "announcer.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QDir>
-#include <QKeyEvent>
-#include <QStandardPaths>
 #include <QWidget>
 
 namespace desktop {
-
-std::optional<equation::Key> keypadKeyOf(const QKeyEvent& event)
-{
-    const auto modifiers = event.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (modifiers != Qt::NoModifier)
-        return std::nullopt;
-    // The names a browser gives these keys, which the control table uses.
-    switch (event.key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return layout::keyForKeyboard("Enter");
-    case Qt::Key_Delete: return layout::keyForKeyboard("Delete");
-    case Qt::Key_Escape:
-    case Qt::Key_Backspace: return std::nullopt;
-    default: break;
-    }
-    const QString text = event.text();
-    if (text.size() != 1)
-        return std::nullopt;
-    return layout::keyForKeyboard(text.toStdString());
-}
-
-QString defaultSavePath(const QDateTime& when)
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (folder.isEmpty())
-        folder = QDir::homePath();
-    return QDir(folder).filePath(QStringLiteral("グラフ ") + when.toString("yyyy-MM-dd HH.mm.ss") + ".png");
-}
 
 namespace {
 
