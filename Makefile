@@ -22,6 +22,15 @@ define configure
 	    cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,-G Ninja) $(2) && echo '$(2)' >$(1)/make-flags; }
 endef
 
+# ctest BUILD-DIR: every test of that build, and none skipped. A test whose
+# tool is missing is skipped (cmake/testtools.cmake); make test has
+# installed every tool, so a test that did not run means one went missing.
+define ctest_all
+ctest --test-dir $(1) --output-on-failure -j $(JOBS) --output-log $(1)/ctest.log
+@! grep -q '^The following tests did not run:' $(1)/ctest.log || { \
+	    echo "make test runs every test, but those listed above did not run: ctest --test-dir $(1) -V -R NAME says why" >&2; exit 1; }
+endef
+
 .PHONY: all deps program build run test package bench clean screenshot web serve
 
 all: build
@@ -43,9 +52,10 @@ run: program
 
 # The browser edition: $(WEB_BUILD)/site/ and the single file
 # $(WEB_BUILD)/velmora.html. emcmake's own test runner passes node a flag
-# node 20 rejects, hence ours.
+# node 20 rejects, hence ours. A new folder is built with Ninja, as by the
+# preset web (CMakePresets.json), which builds the same files.
 web: deps
-	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || { set -x; emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	@[ -f $(WEB_BUILD)/CMakeCache.txt ] || { set -x; emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
 		"-DCMAKE_CROSSCOMPILING_EMULATOR=$$(command -v node);--no-experimental-fetch"; }
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
@@ -57,10 +67,10 @@ serve: web
 # Every test, then every test again built with AddressSanitizer and
 # UndefinedBehaviorSanitizer: any report fails the run.
 test: build web
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(call ctest_all,$(BUILD))
 	$(call configure,$(SANITIZE_BUILD),$(CMAKE_FLAGS) -DVELMORA_SANITIZE=ON)
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	$(call ctest_all,$(SANITIZE_BUILD))
 
 # Benchmarks, kept out of `make test`: a release build of their own.
 bench: web

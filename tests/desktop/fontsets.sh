@@ -16,6 +16,10 @@
 # DIR      where the fontconfig files and the private locale are kept
 #          (default: ./fontsets). Runs in parallel share it safely.
 #
+# Without the font set's folders, or a locale it cannot compile, it runs
+# nothing and exits 77, which CTest reports as skipped (see
+# cmake/testtools.cmake; make test counts it as a failure).
+#
 # From CMake, one test per locale and font set, e.g. in tests/CMakeLists.txt
 # (or with velmora_matrix_test() from cmake/testmatrix.cmake):
 #
@@ -58,7 +62,7 @@ for name in ${fonts//+/ }; do
     esac
 done
 for folder in "${folders[@]}"; do
-    [ -d "$folder" ] || { echo "fontsets.sh: $folder is missing (scripts/install-deps installs it)" >&2; exit 1; }
+    [ -d "$folder" ] || { echo "fontsets.sh: $folder is missing (scripts/install-deps installs it)" >&2; exit 77; }
 done
 conf=$dir/fonts-${fonts}.conf
 mkdir -p "$dir/fontcache"
@@ -89,7 +93,7 @@ case $locale in
                 LC_ALL=C localedef -i "$source_name" -f UTF-8 "$tmp/$locale" >/dev/null 2>&1 || true
                 [ -f "$tmp/$locale/LC_CTYPE" ] || {
                     echo "fontsets.sh: cannot compile the locale $locale (needs the package locales)" >&2
-                    rm -rf "$tmp"; exit 1; }
+                    rm -rf "$tmp"; exit 77; }
                 mkdir -p "$dir/locale"
                 mv -T "$tmp/$locale" "$dir/locale/$locale" 2>/dev/null || true   # another run may have won
                 rm -rf "$tmp"
