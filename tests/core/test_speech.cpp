@@ -1,5 +1,5 @@
-// What the program says in words, and which keyboard keys press which
-// keypad keys: the same in both editions, since both ask the core.
+// What the program says in words, and where a line's equation is written
+// beside it: the same in both editions, since both ask the core.
 #include "core/graph.h"
 #include "core/layout.h"
 #include "core/lesson.h"
@@ -11,6 +11,8 @@
 
 using namespace testing;
 
+Q_DECLARE_METATYPE(graph::LabelAnchor)
+
 class TestSpeech : public QObject {
     Q_OBJECT
 private slots:
@@ -20,9 +22,9 @@ private slots:
     void equationText();
     void spokenForm_data();
     void spokenForm();
-    void keyboardKeys_data();
-    void keyboardKeys();
     void lineLabelsStayInsideAndOffTheAxisLabels();
+    void labelBoxKeptInsideThePlotArea_data();
+    void labelBoxKeptInsideThePlotArea();
     void oneLabelALineUntilCleared();
 };
 
@@ -110,40 +112,6 @@ void TestSpeech::spokenForm()
     QCOMPARE(QString::fromStdString(speech::spokenForm(lesson.keypad())), spoken);
 }
 
-void TestSpeech::keyboardKeys_data()
-{
-    // clang-format off
-    QTest::addColumn<QString>("keyboard");
-    QTest::addColumn<QString>("caption");  // of the key it presses; empty for none
-    const char* digits[] = {"１", "２", "３", "４", "５", "６", "７", "８", "９"};
-    for (int d = 1; d <= 9; ++d)
-        QTest::addRow("%d", d) << QString::number(d) << QString::fromUtf8(digits[d - 1]);
-    QTest::newRow("-") << "-" << "－";
-    QTest::newRow("/") << "/" << "分の";
-    QTest::newRow("x") << "x" << "χ";
-    QTest::newRow("X") << "X" << "χ";
-    QTest::newRow("y") << "y" << "ｙ=";
-    QTest::newRow("=") << "=" << "ｙ=";
-    QTest::newRow("Enter") << "Enter" << "グラフ";
-    QTest::newRow("Delete") << "Delete" << "消す";
-    // Pressed by habit to undo a slip: they must not wipe the lesson's lines.
-    QTest::newRow("Escape") << "Escape" << "";
-    QTest::newRow("Backspace") << "Backspace" << "";
-    for (const char* other : {"0", "a", " ", "Tab", "", "y =", "Ent"})
-        QTest::addRow("'%s'", other) << other << "";
-    // clang-format on
-}
-
-void TestSpeech::keyboardKeys()
-{
-    QFETCH(QString, keyboard);
-    QFETCH(QString, caption);
-    const auto key = layout::keyForKeyboard(keyboard.toStdString());
-    QCOMPARE(key.has_value(), !caption.isEmpty());
-    if (key)
-        QCOMPARE(*key, keyFromCaption(caption));
-}
-
 // The equation written beside each line: a box the size of "y = -3/2χ" at
 // 12 pt stays inside the plot area and covers none of the axis labels.
 void TestSpeech::lineLabelsStayInsideAndOffTheAxisLabels()
@@ -159,11 +127,8 @@ void TestSpeech::lineLabelsStayInsideAndOffTheAxisLabels()
         for (int denominator = 1; denominator <= 9; ++denominator) {
             const double a = double(numerator) / denominator;
             const auto anchor = graph::labelAnchor(a);
-            const QPointF at(anchor.u * unit, anchor.v * unit);
-            using Corner = graph::LabelAnchor::Corner;
-            const bool right = anchor.corner == Corner::TopRight || anchor.corner == Corner::BottomRight;
-            const bool bottom = anchor.corner == Corner::BottomLeft || anchor.corner == Corner::BottomRight;
-            const QRectF label(QPointF(at.x() - (right ? box.width() : 0), at.y() - (bottom ? box.height() : 0)), box);
+            const graph::Point at = graph::labelTopLeft(anchor, unit, box.width(), box.height(), 468);
+            const QRectF label(QPointF(at.x, at.y), box);
             const auto where = QString("slope %1: label at %2,%3").arg(a).arg(label.x()).arg(label.y());
             QVERIFY2(QRectF(0, 0, 468, 468).contains(label), qPrintable(where));
             for (const QRectF& axis : axisLabels)
@@ -175,6 +140,41 @@ void TestSpeech::lineLabelsStayInsideAndOffTheAxisLabels()
             }
         }
     }
+}
+
+// Where a label's box goes: its anchor's corner on the anchor, unless the
+// box would then reach past the plot area's edge (a longer equation, a
+// larger font); then it moves in, whole.
+void TestSpeech::labelBoxKeptInsideThePlotArea_data()
+{
+    using Corner = graph::LabelAnchor::Corner;
+    QTest::addColumn<graph::LabelAnchor>("anchor");
+    QTest::addColumn<QSizeF>("box");
+    QTest::addColumn<QPointF>("topLeft");
+    const double unit = plot::pixelsPerUnit;
+    // clang-format off
+    QTest::newRow("room: top-left on the anchor") << graph::LabelAnchor{10, 5, Corner::TopLeft} << QSizeF(80, 18)
+                                                   << QPointF(10 * unit, 5 * unit);
+    QTest::newRow("room: bottom-right on the anchor") << graph::LabelAnchor{19.7f, 9, Corner::BottomRight}
+                                                       << QSizeF(80, 18) << QPointF(19.7f * unit - 80, 9 * unit - 18);
+    QTest::newRow("past the right edge") << graph::LabelAnchor{18, 5, Corner::TopLeft} << QSizeF(80, 18)
+                                          << QPointF(468 - 80, 5 * unit);
+    QTest::newRow("past the top") << graph::LabelAnchor{19.7f, 0.3f, Corner::BottomRight} << QSizeF(80, 18)
+                                   << QPointF(19.7f * unit - 80, 0);
+    QTest::newRow("past the bottom") << graph::LabelAnchor{5, 19.7f, Corner::TopLeft} << QSizeF(80, 18)
+                                      << QPointF(5 * unit, 468 - 18);
+    QTest::newRow("past the left edge") << graph::LabelAnchor{1, 5, Corner::TopRight} << QSizeF(80, 18)
+                                         << QPointF(0, 5 * unit);
+    // clang-format on
+}
+
+void TestSpeech::labelBoxKeptInsideThePlotArea()
+{
+    QFETCH(graph::LabelAnchor, anchor);
+    QFETCH(QSizeF, box);
+    QFETCH(QPointF, topLeft);
+    const graph::Point at = graph::labelTopLeft(anchor, plot::pixelsPerUnit, box.width(), box.height(), 468);
+    QCOMPARE(QPointF(at.x, at.y), topLeft);
 }
 
 void TestSpeech::oneLabelALineUntilCleared()

@@ -303,6 +303,10 @@ void TestClassroom::keyboardKeyAsItsClick_data()
                        << "ｙ=";
     QTest::newRow("=") << "" << Qt::Key_Equal << none << "="
                        << "ｙ=";
+    // AltGr, as some keyboards type "=" with it, comes as Ctrl and Alt.
+    QTest::newRow("AltGr+=") << "" << Qt::Key_Equal << Qt::KeyboardModifiers(Qt::ControlModifier | Qt::AltModifier)
+                             << "="
+                             << "ｙ=";
     QTest::newRow("Return") << "ｙ= － ２ 分の ３ χ" << Qt::Key_Return << none << "\r"
                             << "グラフ";
     QTest::newRow("Enter") << "ｙ= ４ χ" << Qt::Key_Enter << pad << "\r"
@@ -363,6 +367,7 @@ void TestClassroom::keysThatPressNothing_data()
     QTest::newRow("a") << Qt::Key_A << none << "a";
     QTest::newRow("Ctrl+3") << Qt::Key_3 << Qt::KeyboardModifiers(Qt::ControlModifier) << "3";
     QTest::newRow("Alt+x") << Qt::Key_X << Qt::KeyboardModifiers(Qt::AltModifier) << "x";
+    QTest::newRow("Meta+2") << Qt::Key_2 << Qt::KeyboardModifiers(Qt::MetaModifier) << "2";
     QTest::newRow("Space, no key focused") << Qt::Key_Space << none << " ";
 }
 

@@ -19,7 +19,7 @@ import webtest
 from webtest import AXIS_NAMES, DIGEST_JS, PRESSED_JS, RECTS_JS, STATE_JS, PageTest, crop, rgb_pixels
 
 SCREEN = (1920, 1080)
-SHIFT, CTRL, ALT = 8, 2, 1
+SHIFT, META, CTRL, ALT = 8, 4, 2, 1
 
 # A keyboard key as the browser reports it: KeyboardEvent.key, .code, the
 # Windows key code, the modifiers held; and the key on screen it presses.
@@ -38,6 +38,7 @@ KEYBOARD.update({
     "Y": ("Y", "KeyY", 89, SHIFT, "ｙ="),
     "=": ("=", "Equal", 187, 0, "ｙ="),
     "Shift+-": ("=", "Minus", 189, SHIFT, "ｙ="),  # "=" on a Japanese keyboard
+    "AltGr+=": ("=", "Digit0", 48, CTRL | ALT, "ｙ="),  # as some keyboards type it
     "Enter": ("Enter", "Enter", 13, 0, "グラフ"),
     "NumpadEnter": ("Enter", "NumpadEnter", 13, 0, "グラフ"),
     "Delete": ("Delete", "Delete", 46, 0, "消す"),
@@ -48,7 +49,7 @@ TYPED = " ".join([
     "y - 2 / 3 x Enter",
     "Y Numpad9 Numpad/ Numpad4 X NumpadEnter",
     "= Numpad- 5 / Numpad7 x Enter",
-    "Shift+- 6 / 8 x Enter Delete",
+    "Shift+- 6 / 8 x Enter Delete AltGr+= 7 x Enter",
     "y Numpad2 Numpad/ Numpad3 x Enter y Numpad5 / Numpad6 x Enter",
     "y Numpad8 x Enter y Numpad1 x Enter y 4 / 7 x Enter y 9 1 x Enter Delete",
 ]).split()
@@ -60,6 +61,7 @@ NOTHING = [
     ("Escape", "Escape", 27, 0), ("Backspace", "Backspace", 8, 0), ("0", "Digit0", 48, 0),
     ("0", "Numpad0", 96, 0), ("a", "KeyA", 65, 0), ("ArrowLeft", "ArrowLeft", 37, 0),
     ("Shift", "ShiftLeft", 16, SHIFT), ("Delete", "Delete", 46, CTRL), ("2", "Digit2", 50, ALT),
+    ("2", "Digit2", 50, META),
 ]
 
 # Rising, falling and flat, with what a screen reader is told after each
@@ -164,6 +166,22 @@ class TestClassroom(PageTest):
         """Opens the context menu with a right click and clicks an item."""
         self.right_click(page, x, y)
         page.click_key(item)
+
+    def test_an_equation_too_wide_for_its_place_moves_inside_the_plot(self):
+        # Written larger than the window's font (a browser's own minimum font
+        # size, say), the equations of lines that leave the grid near its
+        # corners would reach past the plot area's edges: they move in, as on
+        # the desktop.
+        page = self.open(self.url)
+        self.choose(page, "menu-labels")
+        self.press(page, "ｙ= ９ χ グラフ ｙ= － ９ χ グラフ ｙ= ９ 分の １ χ グラフ ｙ= － ９ 分の １ χ グラフ")
+        page.evaluate("document.getElementById('lineLabels').style.fontSize = '80px'; "
+                      "dispatchEvent(new Event('resize'))")
+        labels = page.evaluate(TEXTS_JS % "[]")
+        self.assertTrue(any(x + w > 460 for _, _, x, _, w, _ in labels), "no equation near the right edge")
+        self.assertEqual(len(labels), 4)
+        for text, _, x, y, w, h in labels:
+            self.assertTrue(0 <= x and 0 <= y and x + w <= 468 and y + h <= 468, "%r at %s" % (text, (x, y, w, h)))
 
     def test_keyboard_keys_press_the_keys_as_clicks_do(self):
         page = self.open(self.url)
