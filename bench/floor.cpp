@@ -19,7 +19,7 @@ public:
         setFixedSize(735, 485);
         setWindowTitle("floor");
         auto* key = new QPushButton(QStringLiteral("グラフ"), this);
-        key->setFont(fonts::font(fonts::uiGothic, 18));
+        key->setFont(fonts::font(layout::Font::UiGothic, 18));
         key->setGeometry(656, 416, 73, 57);
     }
 

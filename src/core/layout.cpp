@@ -54,7 +54,27 @@ constexpr AxisLabel axisTable[] = {
     {"Label10", "Ｏ", 3222, 3537, 245, 285},
 };
 
+// "MS UI Gothic" is proportional, "ＭＳ ゴシック" ("MS Gothic") fixed pitch.
+constexpr const char* uiGothicFamilies[] = {
+    "MS UI Gothic", "IPAPGothic", "Noto Sans CJK JP", "IPAGothic", "Hiragino Sans", "Hiragino Kaku Gothic ProN",
+    "Yu Gothic UI", "Meiryo UI",  "Noto Sans JP",
+};
+constexpr const char* gothicFamilies[] = {
+    "MS Gothic",        "ＭＳ ゴシック", "IPAGothic",     "Noto Sans Mono CJK JP",
+    "Noto Sans CJK JP", "Osaka-Mono",    "Hiragino Sans", "Noto Sans JP",
+};
+
 }  // namespace
+
+std::span<const char* const> families(Font font)
+{
+    switch (font) {
+    case Font::UiGothic: return uiGothicFamilies;
+    case Font::Gothic: return gothicFamilies;
+    case Font::Default: break;
+    }
+    return {};
+}
 
 std::span<const Control> controls()
 {

@@ -30,6 +30,13 @@ enum class Kind { PlotArea, Label, Key };
 
 enum class Font { UiGothic, Gothic, Default };
 
+// The font families a control's font is asked for by, best first: the
+// Windows font the window was drawn for, then the nearest Japanese Gothic
+// of each platform: Linux and ChromeOS (IPA, Noto CJK), then iPadOS and
+// macOS, then other Windows fonts. The desktop takes the first installed;
+// the page hands the browser the list. Empty for the platform's default.
+std::span<const char* const> families(Font font);
+
 enum class Look {
     Plot,      // the plot area draws itself
     Panel,     // the orange panel under the equation

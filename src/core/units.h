@@ -26,7 +26,8 @@ inline Rect pixelRect(int left, int top, int width, int height)
 }
 
 // The same rectangle on a window scaled by `scale` (a projector, the full
-// screen): its edges scaled and rounded, so neighbours still meet.
+// screen): its edges scaled and rounded, so neighbours still meet. The
+// page's style rounds its controls' edges the same way (index.html).
 inline Rect scaledRect(const Rect& r, double scale)
 {
     auto at = [&](int pixel) { return static_cast<int>(std::lround(pixel * scale)); };
@@ -34,7 +35,9 @@ inline Rect scaledRect(const Rect& r, double scale)
 }
 
 // The whole window fitted into an area: scaled uniformly to fill as much of
-// it as it can, and centred.
+// it as it can, and centred. The page's placeWindow() (src/web/index.html)
+// says the same in JavaScript: it places the window before the WebAssembly
+// has arrived.
 struct Fit {
     double scale;
     double left, top;  // of the scaled window in the area

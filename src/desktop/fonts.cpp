@@ -13,49 +13,40 @@ namespace fonts {
 
 namespace {
 
-// The nearest Japanese fonts Debian ships, best first.
-const QHash<QString, QStringList>& substitutes()
-{
-    static const QHash<QString, QStringList> table{
-        {uiGothic, {"IPAPGothic", "Noto Sans CJK JP", "IPAGothic"}},
-        {gothic, {"IPAGothic", "Noto Sans Mono CJK JP", "Noto Sans CJK JP"}},
-    };
-    return table;
-}
-
 struct Resolved {
     QString family;
     bool complete;  // the family has every glyph the window shows
 };
 
-// Looked up once per family: asking fontconfig again for every control
-// and every script is most of what a window like this spends at start-up.
-Resolved resolve(const QString& family)
+// Looked up once per font: asking fontconfig again for every control and
+// every script is most of what a window like this spends at start-up.
+Resolved resolve(layout::Font font)
 {
-    static QHash<QString, Resolved> cache;
-    if (auto it = cache.constFind(family); it != cache.constEnd())
+    static QHash<int, Resolved> cache;
+    if (auto it = cache.constFind(static_cast<int>(font)); it != cache.constEnd())
         return *it;
     // By the font's own name, whatever the locale: QFontDatabase::families()
     // lists each font under its name in the user's language ("IPA Pゴシック"
     // under ja_JP), while hasFamily() also knows its other names.
-    Resolved resolved{family, false};
-    QStringList candidates{family};
-    candidates += substitutes().value(family);
-    for (const QString& candidate : candidates) {
-        if (QFontDatabase::hasFamily(candidate)) {
-            resolved = {candidate, true};
+    const auto families = layout::families(font);
+    Resolved resolved{QString::fromUtf8(families.front()), false};
+    for (const char* family : families) {
+        if (QFontDatabase::hasFamily(QString::fromUtf8(family))) {
+            resolved = {QString::fromUtf8(family), true};
             break;
         }
     }
-    cache.insert(family, resolved);
+    cache.insert(static_cast<int>(font), resolved);
     return resolved;
 }
 
 }  // namespace
 
-QFont font(const QString& family, qreal pointSize)
+QFont font(layout::Font font, qreal pointSize)
 {
-    const Resolved resolved = resolve(family);
+    if (font == layout::Font::Default)
+        return {};
+    const Resolved resolved = resolve(font);
     QFont result(resolved.family);
     result.setPixelSize(static_cast<int>(std::lround(pointSize * 96.0 / 72.0)));
     result.setWeight(QFont::Normal);

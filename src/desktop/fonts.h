@@ -1,27 +1,25 @@
-// The program asks for its Japanese fonts by name. Where they are not
-// installed (any stock Linux machine), a substitution list maps them to the
-// nearest Japanese fonts Debian ships, so captions keep Japanese glyphs.
+// The program asks for its Japanese fonts by name, from the core's list
+// for each (layout::families): the Windows font the window was drawn for,
+// then the nearest Japanese fonts of each platform, so captions keep
+// Japanese glyphs on any stock Linux machine too.
 #pragma once
+
+#include "core/layout.h"
+#include "core/textfit.h"
 
 #include <QFont>
 #include <QLabel>
 #include <QString>
-#include <QStringList>
-
-#include "core/textfit.h"
 
 #include <optional>
 
 namespace fonts {
 
-inline const QString uiGothic = QStringLiteral("MS UI Gothic");  // proportional
-inline const QString gothic = QStringLiteral("ＭＳ ゴシック");   // fixed pitch
-
-// The named family, normal weight, at a size in points at 96 dots per inch:
-// the family itself when it is installed, else its nearest installed
-// substitute. The size is set in pixels (points × 96 / 72), as the layout
-// is, so text keeps its place in the layout whatever the font DPI.
-QFont font(const QString& family, qreal pointSize);
+// The font at a size in points at 96 dots per inch, normal weight: the
+// first family of its list that is installed. The size is set in pixels
+// (points × 96 / 72), as the layout is, so text keeps its place in the
+// layout whatever the font DPI. Font::Default is the platform's.
+QFont font(layout::Font font, qreal pointSize);
 
 // A label that places its text where the core's rule (textfit) puts it for
 // the font it is drawn in: its ink wholly inside the label, and one

@@ -36,12 +36,7 @@ using layout::Look;
 
 QFont fontOf(const Control& control, double scale = 1)
 {
-    switch (control.font) {
-    case layout::Font::UiGothic: return fonts::font(fonts::uiGothic, control.points * scale);
-    case layout::Font::Gothic: return fonts::font(fonts::gothic, control.points * scale);
-    case layout::Font::Default: break;
-    }
-    return {};
+    return fonts::font(control.font, control.points * scale);
 }
 
 QRect geometryOf(const Control& control, double scale = 1)
@@ -229,7 +224,7 @@ void MainWindow::buildMenu()
 {
     menu_ = new QMenu(this);
     menu_->setObjectName("menu");
-    menu_->setFont(fonts::font(fonts::uiGothic, menuPoints));
+    menu_->setFont(fonts::font(layout::Font::UiGothic, menuPoints));
     for (const classroom::MenuItem& item : classroom::menu()) {
         QAction* action = menu_->addAction(QString::fromUtf8(item.caption));
         action->setObjectName(item.name);
@@ -364,7 +359,7 @@ void MainWindow::layOut()
         status_->move(status_->x(), height());
     picture_->setScale(scale);
     // The menu grows with the window: a finger on a whiteboard finds it.
-    menu_->setFont(fonts::font(fonts::uiGothic, menuPoints * scale));
+    menu_->setFont(fonts::font(layout::Font::UiGothic, menuPoints * scale));
 }
 
 void MainWindow::setLineLabels(bool on)

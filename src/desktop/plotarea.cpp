@@ -69,9 +69,9 @@ void PlotArea::layOutLabels()
     for (const auto& axis : layout::axisLabels()) {
         auto* label = findChild<QLabel*>(axis.name, Qt::FindDirectChildrenOnly);
         label->setGeometry(scaled(axis.left, axis.top, axis.width, axis.height));
-        label->setFont(fonts::font(fonts::gothic, layout::axisPoints * scale_));
+        label->setFont(fonts::font(layout::axisFont, layout::axisPoints * scale_));
     }
-    message_->setFont(fonts::font(fonts::uiGothic, layout::axisPoints * scale_));
+    message_->setFont(fonts::font(layout::Font::UiGothic, layout::axisPoints * scale_));
     if (!message_->text().isEmpty())
         showMessage(message_->text());  // its size and place at this scale
     showLineLabels();
@@ -88,7 +88,7 @@ void PlotArea::showLineLabels()
         auto* label = new QLabel(QString::fromStdString(line.text), this);
         label->setObjectName("lineLabel");
         paintText(label, QColor::fromRgb(line.colour));
-        label->setFont(fonts::font(fonts::gothic, layout::axisPoints * scale_));
+        label->setFont(fonts::font(layout::axisFont, layout::axisPoints * scale_));
         label->adjustSize();
         const graph::Point at = graph::labelTopLeft(line.anchor, unit, label->width(), label->height(), width());
         label->move(static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y)));

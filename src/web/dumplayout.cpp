@@ -193,7 +193,20 @@ std::string layoutJson()
         quote(out, item.shortcut);
         out += item.checkable ? ",\"checkable\":true}" : ",\"checkable\":false}";
     }
-    out += "],\"messages\":{";
+    out += "],\"fonts\":{";
+    for (const layout::Font font : {layout::Font::UiGothic, layout::Font::Gothic}) {
+        if (out.back() != '{')
+            out += ',';
+        quote(out, fontName(font));
+        out += ":[";
+        for (const char* family : layout::families(font)) {
+            if (out.back() != '[')
+                out += ',';
+            quote(out, family);
+        }
+        out += ']';
+    }
+    out += "},\"messages\":{";
     const std::pair<const char*, const char*> messages[] = {
         {"copyFailed", classroom::copyFailed},
         {"saveFailed", classroom::saveFailed},

@@ -219,6 +219,11 @@ def window(layout):
     return "\n".join(out) + "\n"
 
 
+def families(names):
+    """A CSS font-family list of the names, each quoted."""
+    return ", ".join('"%s"' % name for name in names)
+
+
 def menu(items):
     """The context menu, hidden until a right click or a long press opens it,
     over a shade that closes it: each item's caption, with its shortcut where
@@ -261,12 +266,14 @@ def main():
                             ("@WIDTH@", str(layout["width"])), ("@HEIGHT@", str(layout["height"])),
                             ("@AXIS_POINTS@", "%g" % layout["axisPoints"]), ("@START_PICTURE@", picture),
                             ("@TURN_HINT_WIDTH@", "%g" % layout["turnHint"]["belowWidth"]),
-                            ("@MESSAGES@", json.dumps(layout["messages"], ensure_ascii=False))):
+                            ("@MESSAGES@", json.dumps(layout["messages"], ensure_ascii=False)),
+                            ("@UI_GOTHIC_FAMILIES@", families(layout["fonts"]["uiGothic"])),
+                            ("@GOTHIC_FAMILIES@", families(layout["fonts"]["gothic"]))):
             text = text.replace(name, value)
         colours = dict(layout["colours"], key_border=darker(layout["colours"]["window"], 100 / 140))
         for name, value in colours.items():
             text = text.replace("@%s_COLOUR@" % name.upper(), value)
-        if "@" in text.replace("@media", "").replace("@POLICY@", ""):
+        if re.search("@[A-Z_]+@", text.replace("@POLICY@", "")):
             raise SystemExit("pack.py: the page holds a placeholder it has no value for")
         return text
 

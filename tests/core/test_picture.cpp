@@ -43,6 +43,8 @@ private slots:
     void graphBeforeChiDrawsNothing_data();
     void graphBeforeChiDrawsNothing();
     void clearBringsBackTheStartUpPicture();
+    void changedAreaHoldsEveryChangedPixel_data();
+    void changedAreaHoldsEveryChangedPixel();
     void penIsBlackWidthOneAfterEveryOperation();
     void rerenderingAtAnotherRatioKeepsEveryLine();
     void numberPrefix_data();
@@ -285,6 +287,55 @@ void TestPicture::numberPrefix()
     QFETCH(QString, text);
     QFETCH(double, value);
     QCOMPARE(graph::numberPrefix(text.toStdString()), value);
+}
+
+// What a click changed, as the lesson tells the window: every pixel that
+// changed lies in it (the window repaints only that), and keys that draw
+// nothing change nothing.
+void TestPicture::changedAreaHoldsEveryChangedPixel_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("draws");  // the picture may change
+    // clang-format off
+    QTest::newRow("a rising line") << "ｙ= ３ χ" << "グラフ" << true;
+    QTest::newRow("a falling fraction") << "ｙ= － ２ 分の ３ χ" << "グラフ" << true;
+    QTest::newRow("y = x over a line") << "ｙ= ９ χ グラフ ｙ= χ" << "グラフ" << true;
+    QTest::newRow("flat, over the x axis") << "ｙ= ３ 分の χ" << "グラフ" << true;
+    QTest::newRow("the same line again") << "ｙ= ２ 分の ５ χ グラフ" << "グラフ" << true;
+    QTest::newRow("cleared") << "ｙ= ３ χ グラフ ｙ= － ４ χ グラフ" << "消す" << true;
+    QTest::newRow("a digit") << "ｙ= ３ χ グラフ ｙ=" << "４" << false;
+    QTest::newRow("χ") << "ｙ= ３" << "χ" << false;
+    QTest::newRow("ｙ= after a line") << "ｙ= ３ χ グラフ" << "ｙ=" << false;
+    QTest::newRow("グラフ before χ") << "ｙ= ３" << "グラフ" << false;
+    // clang-format on
+}
+
+void TestPicture::changedAreaHoldsEveryChangedPixel()
+{
+    QFETCH(QString, before);
+    QFETCH(QString, key);
+    QFETCH(bool, draws);
+    PlotFixture f;
+    f.feed(before);
+    const QImage was = f.picture();
+    const plot::PixelRect dirty = f.lesson.press(keys(key).front()).dirty;
+    const QList<QPoint> changed = changedPixels(was, f.picture());
+    const QRect area(dirty.x, dirty.y, dirty.width, dirty.height);
+    if (!draws) {
+        QVERIFY(dirty.empty());
+        QVERIFY(changed.isEmpty());
+    }
+    for (const QPoint& pixel : changed)
+        QVERIFY2(area.contains(pixel), qPrintable(QString("(%1, %2) changed outside %3,%4 %5x%6")
+                                                      .arg(pixel.x())
+                                                      .arg(pixel.y())
+                                                      .arg(area.x())
+                                                      .arg(area.y())
+                                                      .arg(area.width())
+                                                      .arg(area.height())));
+    if (key == "消す")
+        QCOMPARE(area, QRect(QPoint(0, 0), was.size()));
 }
 
 QTEST_MAIN(TestPicture)
