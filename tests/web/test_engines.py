@@ -125,9 +125,11 @@ class EngineChecks:
                 names = ["Command1", "Command15", "Label7"]
                 for name, r in zip(names, page.evaluate(RECTS_JS % webtest.json.dumps(names))):
                     c = next(c for c in CONTROLS if c[0] == name)
-                    self.assertAlmostEqual(r[0] - form[0], px(c[1]) * scale, delta=0.02, msg=name)
-                    self.assertAlmostEqual(r[1] - form[1], px(c[2]) * scale, delta=0.02, msg=name)
-                    self.assertAlmostEqual(r[2], px(c[3]) * scale, delta=0.02, msg=name)
+                    at_left, wide = webtest.scaled_edges(px(c[1]), px(c[3]), scale)
+                    at_top, _ = webtest.scaled_edges(px(c[2]), px(c[4]), scale)
+                    self.assertAlmostEqual(r[0] - form[0], at_left, delta=0.02, msg=name)
+                    self.assertAlmostEqual(r[1] - form[1], at_top, delta=0.02, msg=name)
+                    self.assertAlmostEqual(r[2], wide, delta=0.02, msg=name)
 
                 # The core's picture at this scale, on whole pixels, shown as it is.
                 picture = core_raster(scale, FIT_KEYS)

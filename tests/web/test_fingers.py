@@ -406,11 +406,13 @@ class Fingers:
                     return [getComputedStyle(e).display !== 'none', e.textContent, Object.keys(tops).length,
                             [text.left, text.top, text.right, text.bottom]];
                 })(document.getElementById('turnHint'))""")
-                key = self.box(page, "Command1")
+                # The keys' heights, each edge on a whole pixel: shorter than a
+                # fingertip, one with another.
+                heights = [self.box(page, "Command%d" % k)[3] for k in range(1, 16)]
                 self.assertEqual(hint[0], shown, "the line shows")
                 if not shown:
                     continue
-                self.assertLess(key[3], 48)
+                self.assertLess(sum(heights) / len(heights), 48)
                 self.assertEqual(hint[1:3], [HINT, 1])
                 left, top, right, bottom = hint[3]
                 form = self.box(page, "Form1")

@@ -9,6 +9,7 @@ Each test program is run as
 import argparse
 import hashlib
 import json
+import math
 import os
 import subprocess
 import sys
@@ -67,6 +68,14 @@ def core_raster(ratio, sequence):
     (side, RGBA bytes)."""
     desktop_pictures(ratio, [sequence], "raster")
     return _pictures[("raster", ratio, sequence)]
+
+
+def scaled_edges(start, length, scale):
+    """A control's edge and size in pixels on a window scaled by `scale`, as
+    both editions place them: each edge rounded to a whole pixel, so that
+    neighbours meet (units::scaledRect)."""
+    at = lambda v: math.floor(v * scale + 0.5)
+    return at(start), at(start + length) - at(start)
 
 
 def rgb_pixels(png):
