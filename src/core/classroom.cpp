@@ -8,10 +8,13 @@ namespace {
 
 // clang-format off
 constexpr MenuItem table[] = {
+    {Action::TakeBack, "undo", "ひとつ戻す", "Ctrl+Z", false},
+    {Action::DrawAgain, "redo", "やり直す", "Ctrl+Y", false},
     {Action::Copy, "copy", "グラフをコピー", "Ctrl+C", false},
     {Action::Save, "save", "グラフを保存", "Ctrl+S", false},
     {Action::FullScreen, "fullscreen", "画面いっぱいに表示", "F11", true},
     {Action::LineLabels, "labels", "線に式を書く", "", true},
+    {Action::Points, "points", "点を打つ", "", true},
 };
 // clang-format on
 
@@ -35,6 +38,15 @@ const MenuItem& menuItem(Action action)
     return table[0];  // unreachable: every action has its item
 }
 
+bool enabled(Action action, const lesson::Lesson& lesson)
+{
+    switch (action) {
+    case Action::TakeBack: return lesson.canTakeBack();
+    case Action::DrawAgain: return lesson.canDrawAgain();
+    default: return true;
+    }
+}
+
 Command commandFor(std::string_view key, Modifiers modifiers, bool fullScreen)
 {
     const bool command = modifiers.control || modifiers.meta;
@@ -43,7 +55,13 @@ Command commandFor(std::string_view key, Modifiers modifiers, bool fullScreen)
             return run(Action::Copy);
         if (key == "s" || key == "S")
             return run(Action::Save);
+        if (key == "z" || key == "Z")
+            return run(Action::TakeBack);
+        if (key == "y" || key == "Y")
+            return run(Action::DrawAgain);
     }
+    if (command && !modifiers.alt && modifiers.shift && (key == "z" || key == "Z"))
+        return run(Action::DrawAgain);
     const bool plain = !command && !modifiers.alt && !modifiers.shift;
     if (key == "F11" && plain)
         return run(Action::FullScreen);

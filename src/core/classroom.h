@@ -6,6 +6,7 @@
 #pragma once
 
 #include "equation.h"
+#include "lesson.h"
 
 #include <span>
 #include <string>
@@ -13,7 +14,7 @@
 
 namespace classroom {
 
-enum class Action { Copy, Save, FullScreen, LineLabels };
+enum class Action { TakeBack, DrawAgain, Copy, Save, FullScreen, LineLabels, Points };
 
 struct MenuItem {
     Action action;
@@ -26,6 +27,10 @@ struct MenuItem {
 // In the order the menu shows them.
 std::span<const MenuItem> menu();
 const MenuItem& menuItem(Action action);
+
+// Whether an item can be chosen now: taking back needs a line to take
+// back, drawing again a line taken back.
+bool enabled(Action action, const lesson::Lesson& lesson);
 
 // The one-line messages, over the foot of the plot area.
 inline constexpr const char* copyFailed = "グラフをコピーできませんでした。";
@@ -55,7 +60,8 @@ struct Command {
 // The key named as a browser names it (KeyboardEvent.key: "1", "x", "=",
 // "Enter", "F11", "Escape", …) with the modifiers held, in the window or
 // in the full-screen view. Ctrl (or ⌘) with C or S copies or saves the
-// graph; F11 fills the screen or leaves it, Esc leaves it. A keypad key
+// graph, with Z takes back the last line, with Y (or Shift and Z) draws it
+// again; F11 fills the screen or leaves it, Esc leaves it. A keypad key
 // is pressed with Shift ("X", "Y", "=") or AltGr (Ctrl and Alt together,
 // as some keyboards type "=" or "/"), never with Ctrl, Alt or ⌘ alone:
 // those belong to the browser and the desktop. Esc and Backspace press

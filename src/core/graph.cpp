@@ -1,6 +1,7 @@
 #include "graph.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace graph {
 
@@ -62,6 +63,46 @@ PixelRect drawGraph(Picture& picture, double a)
     if (a != 0)
         picture.setPenColor(colourOf(a));
     const PixelRect changed = picture.drawLine(0, static_cast<float>(10 + 10 * a), 20, static_cast<float>(10 - 10 * a));
+    picture.setPenColor(black);
+    picture.setPenWidth(1);
+    return changed;
+}
+
+std::vector<LatticePoint> latticePoints(double a)
+{
+    std::vector<LatticePoint> points;
+    for (int x = -10; x <= 10; ++x) {
+        const double y = a * x;
+        const double whole = std::round(y);
+        // Slopes are fractions with a one-digit denominator: a y that is not
+        // whole misses by a ninth at least.
+        if (std::abs(y - whole) < 1e-9 && std::abs(whole) <= 10)
+            points.push_back({x, static_cast<int>(whole)});
+    }
+    return points;
+}
+
+std::optional<LatticePoint> pointToName(double a)
+{
+    std::optional<LatticePoint> nearest;
+    const auto distance = [](LatticePoint p) { return p.x * p.x + p.y * p.y; };
+    for (const LatticePoint p : latticePoints(a)) {
+        if (p == LatticePoint{0, 0})
+            continue;
+        // Left to right, so an equally near point replaces its mirror image.
+        if (!nearest || distance(p) <= distance(*nearest))
+            nearest = p;
+    }
+    return nearest;
+}
+
+PixelRect drawPoints(Picture& picture, double a)
+{
+    picture.setPenWidth(dotWidth);
+    picture.setPenColor(colourOf(a));
+    PixelRect changed;
+    for (const LatticePoint p : latticePoints(a))
+        changed = changed.united(picture.drawDot(static_cast<float>(10 + p.x), static_cast<float>(10 - p.y)));
     picture.setPenColor(black);
     picture.setPenWidth(1);
     return changed;

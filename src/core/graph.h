@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace graph {
 
@@ -30,6 +31,30 @@ Rgb colourOf(double slope);
 // at width 5 in the slope's colour, then puts the pen back to width 1 and
 // black. Returns the device pixels it changed.
 PixelRect drawGraph(Picture& picture, double slope);
+
+// A point of the grid where both coordinates are whole numbers.
+struct LatticePoint {
+    int x, y;
+    bool operator==(const LatticePoint&) const = default;
+};
+
+// The points of y = a·x whose coordinates are both whole numbers within
+// -10..10, the origin included, from left to right: how a pupil finds
+// where to draw the line.
+std::vector<LatticePoint> latticePoints(double slope);
+
+// The lattice point nearest the origin other than the origin itself, the
+// one a textbook names: (2, -3) for y = -3/2 x, the right-hand one of two
+// equally near. Every slope the keypad makes has one.
+std::optional<LatticePoint> pointToName(double slope);
+
+// A dot's width in logical pixels: about a third of a grid unit, and wider
+// than the line, so it shows on it from the back of a classroom.
+inline constexpr int dotWidth = 9;
+
+// Draws the line's lattice points as dots in its colour; leaves the pen as
+// drawGraph() does. Returns the device pixels it changed.
+PixelRect drawPoints(Picture& picture, double slope);
 
 // Where a line's equation is written beside it, when the teacher asks for
 // it: near where the line leaves the grid, inside the plot area, on the side

@@ -16,6 +16,7 @@ namespace lesson {
 // What one click changed, for the shell to show.
 struct Changes {
     bool erased = false;          // the picture was erased and the grid drawn again
+    bool redrawn = false;         // the picture was drawn again from its lines (or one line was)
     std::optional<double> slope;  // the slope of the line drawn, when one was
     plot::PixelRect dirty;        // the picture's device pixels that changed
     std::string announcement;     // for a screen reader; empty after most keys
@@ -41,6 +42,22 @@ public:
     // One click, handled to its end, status line included.
     Changes press(equation::Key key);
 
+    // Takes back the last line drawn since the last "消す": the picture
+    // becomes that of the other lines, drawn in their order. The keypad
+    // stays as it is. With no line to take back, nothing changes.
+    Changes takeBack();
+    bool canTakeBack() const { return !lines_.empty(); }
+
+    // Draws the line taken back last again, until a new line is drawn or
+    // "消す" is pressed.
+    Changes drawAgain();
+    bool canDrawAgain() const { return !takenBack_.empty(); }
+
+    // Each line's lattice points as dots in its colour, on every line
+    // drawn so far and every line to come.
+    Changes showPoints(bool shown);
+    bool pointsShown() const { return pointsShown_; }
+
     const equation::Keypad& keypad() const { return keypad_; }
     const plot::Picture& picture() const { return picture_; }
 
@@ -52,9 +69,21 @@ public:
     void setRatio(double ratio) { picture_.setRatio(ratio); }
 
 private:
+    // A line as "グラフ" drew it.
+    struct Line {
+        double slope;
+        std::string text;  // as written beside it
+        std::string said;  // as a screen reader reads it
+    };
+    plot::PixelRect draw(const Line& line);
+    plot::PixelRect drawAll();
+
     equation::Keypad keypad_;
     plot::Picture picture_;
+    std::vector<Line> lines_;      // since the last "消す", in the order drawn
+    std::vector<Line> takenBack_;  // the last taken back last
     std::vector<LineLabel> labels_;
+    bool pointsShown_ = false;
 };
 
 }  // namespace lesson

@@ -147,6 +147,28 @@ PixelRect Raster::draw(const Stroke& s)
         return right > left && bottom > top ? PixelRect{left, top, right - left, bottom - top} : PixelRect{};
     };
 
+    // A stroke with no length is a dot: a disc as wide as the pen, centred
+    // where the one-pixel grid lines through its point cross, so a dot on a
+    // lattice point sits square on the crossing at every ratio.
+    if (s.u1 == s.u2 && s.v1 == s.v2) {
+        const double cx = deviceCentre(s.u1, 1, ratio_), cy = deviceCentre(s.v1, 1, ratio_);
+        // Rows whose centres lie strictly inside, the same above and below.
+        const int firstRow = std::max(0, static_cast<int>(std::floor(cy - half - 0.5)) + 1);
+        const int endRow = std::min(side_, static_cast<int>(std::ceil(cy + half - 0.5)));
+        PixelRect touched;
+        for (int y = firstRow; y < endRow; ++y) {
+            const double dy = y + 0.5 - cy;
+            const double reach = std::sqrt(std::max(0.0, half * half - dy * dy));
+            const int x0 = std::max(0, static_cast<int>(std::ceil(cx - reach - 0.5)));
+            const int x1End = std::min(side_, static_cast<int>(std::floor(cx + reach - 0.5)) + 1);
+            if (x0 >= x1End)
+                continue;
+            fillSpan(y, x0, x1End, s.color);
+            touched = touched.united({x0, y, x1End - x0, 1});
+        }
+        return touched;
+    }
+
     // Lines along the grid: a rectangle, with square caps along its length.
     if (s.u1 == s.u2 || s.v1 == s.v2) {
         const bool vertical = s.u1 == s.u2;

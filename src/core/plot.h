@@ -29,6 +29,8 @@ inline constexpr int sideTwips = 7020;
 inline constexpr int sidePixels = 468;  // at 15 twips a pixel
 inline constexpr double pixelsPerUnit = unitTwips / 15.0;
 
+// A line from (u1, v1) to (u2, v2); from a point to itself, a dot as wide
+// as the pen.
 struct Stroke {
     float u1, v1, u2, v2;  // drawing coordinates
     int width;             // logical pixels
@@ -104,6 +106,9 @@ public:
     // A solid line in drawing coordinates, clipped at the square's edges.
     // Returns the device pixels it changed.
     PixelRect drawLine(float u1, float v1, float u2, float v2);
+
+    // A filled disc as wide as the pen, centred on the point.
+    PixelRect drawDot(float u, float v) { return drawLine(u, v, u, v); }
 
     // Fills the picture with the background colour.
     void erase();

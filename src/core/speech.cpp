@@ -34,6 +34,12 @@ const char* colourName(plot::Rgb colour)
     }
 }
 
+// A whole number with a minus sign (U+2212), as the equations are read.
+std::string number(int value)
+{
+    return (value < 0 ? "−" : "") + std::to_string(value < 0 ? -value : value);
+}
+
 }  // namespace
 
 std::string equationText(const equation::Keypad& keypad)
@@ -73,18 +79,36 @@ std::string panelName(const equation::Keypad& keypad)
     return spoken.empty() ? "式" : "式 " + spoken;
 }
 
-std::string announcement(bool erased, std::optional<double> slope, const equation::Keypad& keypad)
+std::string saidEquation(const equation::Keypad& keypad)
 {
-    if (erased)
-        return "グラフを消しました。";
-    if (!slope)
+    if (keypad.state().step != 6)
         return {};
-    const double a = *slope;
-    const char* direction = a > 0 ? "右上がり" : a < 0 ? "右下がり" : "水平";
-    const char* colour = colourName(graph::colourOf(a));
     const std::string factor = coefficient(keypad, "−");  // U+2212, read as minus
-    return "y = " + factor + (factor.empty() ? "" : " ") + "χ のグラフをかきました。" + direction + "、" + colour +
-           "。";
+    return "y = " + factor + (factor.empty() ? "" : " ") + "χ";
+}
+
+std::string drawn(const std::string& said, double a, bool pointsShown)
+{
+    const char* direction = a > 0 ? "右上がり" : a < 0 ? "右下がり" : "水平";
+    std::string sentence = said + " のグラフをかきました。" + direction + "、" + colourName(graph::colourOf(a)) + "。";
+    if (const auto point = pointsShown ? graph::pointToName(a) : std::nullopt)
+        sentence += "原点と点 (" + number(point->x) + ", " + number(point->y) + ") を通ります。";
+    return sentence;
+}
+
+std::string erased()
+{
+    return "グラフを消しました。";
+}
+
+std::string takenBack(const std::string& said)
+{
+    return said + " のグラフをとり消しました。";
+}
+
+std::string drawnAgain(const std::string& said)
+{
+    return said + " のグラフをもう一度かきました。";
 }
 
 }  // namespace speech

@@ -1,6 +1,6 @@
 // What the program says in words: the equation as written beside its line,
 // the equation on the panel as a screen reader says it, and what a screen
-// reader announces after "グラフ" and "消す".
+// reader announces after each step of the lesson.
 #pragma once
 
 #include "equation.h"
@@ -22,10 +22,19 @@ std::string spokenForm(const equation::Keypad& keypad);
 // as it is said, e.g. "式 ワイ イコール 2 エックス".
 std::string panelName(const equation::Keypad& keypad);
 
-// One sentence for a screen reader after a click that drew a line of a
-// slope, or erased the picture, e.g.
-// "y = −3/2 χ のグラフをかきました。右下がり、赤。"; empty after any other
-// click. `keypad` is the keypad after the click.
-std::string announcement(bool erased, std::optional<double> slope, const equation::Keypad& keypad);
+// The finished equation as a screen reader reads it in a sentence, with
+// a minus sign (U+2212), e.g. "y = −3/2 χ", "y = χ"; empty before "χ".
+std::string saidEquation(const equation::Keypad& keypad);
+
+// The sentences a screen reader announces, each for one step of the
+// lesson, about the line of an equation as saidEquation() gives it.
+// After "グラフ": "y = −3/2 χ のグラフをかきました。右下がり、赤。", and
+// with the lattice points shown, "原点と点 (2, −3) を通ります。" after it.
+std::string drawn(const std::string& said, double slope, bool pointsShown);
+// After "消す".
+std::string erased();
+// After taking the last line back, and after drawing it again.
+std::string takenBack(const std::string& said);
+std::string drawnAgain(const std::string& said);
 
 }  // namespace speech

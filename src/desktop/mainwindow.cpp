@@ -51,6 +51,7 @@ QSettings settings()
 }
 
 constexpr const char* lineLabelsKey = "lineLabels";
+constexpr const char* pointsKey = "points";
 constexpr double menuPoints = 12;
 
 // A keyboard key as a browser names it (KeyboardEvent.key), the names the
@@ -170,6 +171,8 @@ MainWindow::MainWindow(QWidget* parent)
     grabGesture(Qt::TapAndHoldGesture);
     if (settings().value(lineLabelsKey, false).toBool())
         setLineLabels(true);
+    if (settings().value(pointsKey, false).toBool())
+        setPoints(true);
 }
 
 void MainWindow::buildControls()
@@ -235,6 +238,7 @@ void MainWindow::buildMenu()
         action->setShortcutContext(Qt::WidgetShortcut);
         connect(action, &QAction::triggered, this, [this, what = item.action] { run(what); });
         connect(menu_, &QMenu::aboutToShow, action, [this, action, what = item.action] {
+            action->setEnabled(classroom::enabled(what, lesson_));
             if (action->isCheckable())
                 action->setChecked(isOn(what));
         });
@@ -244,10 +248,13 @@ void MainWindow::buildMenu()
 void MainWindow::run(classroom::Action action)
 {
     switch (action) {
+    case classroom::Action::TakeBack: showChanges(lesson_.takeBack()); break;
+    case classroom::Action::DrawAgain: showChanges(lesson_.drawAgain()); break;
     case classroom::Action::Copy: copyGraph(); break;
     case classroom::Action::Save: saveGraph(); break;
     case classroom::Action::FullScreen: setFullScreenView(!fullScreenView_); break;
     case classroom::Action::LineLabels: setLineLabels(!picture_->labelsShown()); break;
+    case classroom::Action::Points: setPoints(!lesson_.pointsShown()); break;
     }
 }
 
@@ -256,6 +263,7 @@ bool MainWindow::isOn(classroom::Action action) const
     switch (action) {
     case classroom::Action::FullScreen: return fullScreenView_;
     case classroom::Action::LineLabels: return picture_->labelsShown();
+    case classroom::Action::Points: return lesson_.pointsShown();
     default: return false;
     }
 }
@@ -372,6 +380,16 @@ void MainWindow::setLineLabels(bool on)
         stored.remove(lineLabelsKey);
 }
 
+void MainWindow::setPoints(bool on)
+{
+    showChanges(lesson_.showPoints(on));
+    auto stored = settings();
+    if (on)
+        stored.setValue(pointsKey, true);
+    else
+        stored.remove(pointsKey);
+}
+
 QImage MainWindow::graphImage()
 {
     // Drawn apart at the window's own size, whatever the view.
@@ -447,9 +465,13 @@ bool MainWindow::event(QEvent* event)
 void MainWindow::press(equation::Key key)
 {
     picture_->showMessage({});
-    const lesson::Changes changes = lesson_.press(key);
-    picture_->showChanges(changes.dirty);
+    showChanges(lesson_.press(key));
     showCells();
+}
+
+void MainWindow::showChanges(const lesson::Changes& changes)
+{
+    picture_->showChanges(changes.dirty);
     announcer_.say(QString::fromStdString(changes.announcement));
 }
 

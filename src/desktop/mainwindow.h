@@ -51,6 +51,12 @@ public:
     // Each line's equation written beside it; remembered on this computer.
     void setLineLabels(bool on);
 
+    // Each line's lattice points as dots; remembered on this computer.
+    void setPoints(bool on);
+
+    // A menu item's action, or its shortcut's.
+    void run(classroom::Action action);
+
     // The menu of the right click and the long press.
     QMenu* contextMenu() const { return menu_; }
 
@@ -67,8 +73,8 @@ protected:
 private:
     void buildControls();
     void buildMenu();
-    void run(classroom::Action action);  // a menu item's, or its shortcut's
     bool isOn(classroom::Action action) const;
+    void showChanges(const lesson::Changes& changes);
     void showCells();
     void layOut();
     void letGoHeldKeys();

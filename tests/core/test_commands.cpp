@@ -53,6 +53,7 @@ private slots:
     void keyboardKeys_data();
     void keyboardKeys();
     void menuInItsOrder();
+    void takingBackEnabledOnlyWithALineToTakeBack();
     void savedGraphNamedForTheMoment();
     void focusMovesThroughThePlotThenTheKeysInOrder();
 };
@@ -97,6 +98,16 @@ void TestCommands::keyboardKeys_data()
     QTest::newRow("Ctrl+Shift+S") << "S" << "CS" << false << nothing;
     QTest::newRow("Ctrl+Alt+C") << "c" << "CA" << false << nothing;
     QTest::newRow("C alone") << "c" << "" << false << nothing;
+    // The last line taken back, and drawn again.
+    QTest::newRow("Ctrl+Z") << "z" << "C" << false << run(Action::TakeBack);
+    QTest::newRow("⌘+Z") << "z" << "M" << false << run(Action::TakeBack);
+    QTest::newRow("Ctrl+Z in full screen") << "z" << "C" << true << run(Action::TakeBack);
+    QTest::newRow("Ctrl+Y") << "y" << "C" << false << run(Action::DrawAgain);
+    QTest::newRow("Ctrl+Shift+Z") << "Z" << "CS" << false << run(Action::DrawAgain);
+    QTest::newRow("⌘+Shift+Z") << "Z" << "MS" << false << run(Action::DrawAgain);
+    QTest::newRow("Ctrl+Shift+Z, Caps Lock on") << "z" << "CS" << false << run(Action::DrawAgain);
+    QTest::newRow("Ctrl+Alt+Z") << "z" << "CA" << false << nothing;
+    QTest::newRow("Z alone") << "z" << "" << false << nothing;
     // Full screen: F11 in and out, Esc out.
     QTest::newRow("F11") << "F11" << "" << false << run(Action::FullScreen);
     QTest::newRow("F11 in full screen") << "F11" << "" << true << run(Action::FullScreen);
@@ -122,10 +133,33 @@ void TestCommands::menuInItsOrder()
         items << QString("%1 %2 %3%4")
                      .arg(item.name, QString::fromUtf8(item.caption), QString::fromUtf8(item.shortcut))
                      .arg(item.checkable ? " ✓" : "");
-    QCOMPARE(items, (QStringList{"copy グラフをコピー Ctrl+C", "save グラフを保存 Ctrl+S",
-                                 "fullscreen 画面いっぱいに表示 F11 ✓", "labels 線に式を書く  ✓"}));
+    QCOMPARE(items, (QStringList{"undo ひとつ戻す Ctrl+Z", "redo やり直す Ctrl+Y", "copy グラフをコピー Ctrl+C",
+                                 "save グラフを保存 Ctrl+S", "fullscreen 画面いっぱいに表示 F11 ✓",
+                                 "labels 線に式を書く  ✓", "points 点を打つ  ✓"}));
     for (const classroom::MenuItem& item : classroom::menu())
         QCOMPARE(&classroom::menuItem(item.action), &item);
+}
+
+void TestCommands::takingBackEnabledOnlyWithALineToTakeBack()
+{
+    lesson::Lesson lesson;
+    const auto enabled = [&] {
+        QString shown;
+        for (const classroom::MenuItem& item : classroom::menu())
+            shown += classroom::enabled(item.action, lesson) ? "+" : "-";
+        return shown;
+    };
+    QCOMPARE(enabled(), "--+++++");
+    for (const char* caption : {"ｙ=", "２", "χ", "グラフ"})
+        lesson.press(keyFromCaption(QString::fromUtf8(caption)));
+    QCOMPARE(enabled(), "+-+++++");
+    lesson.takeBack();
+    QCOMPARE(enabled(), "-++++++");
+    lesson.drawAgain();
+    QCOMPARE(enabled(), "+-+++++");
+    lesson.takeBack();
+    lesson.press(equation::Key::Clear);  // nothing to draw again after "消す"
+    QCOMPARE(enabled(), "--+++++");
 }
 
 void TestCommands::savedGraphNamedForTheMoment()
