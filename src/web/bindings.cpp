@@ -47,22 +47,59 @@ EMSCRIPTEN_KEEPALIVE void velmora_start(double ratio)
 enum Pressed {
     PictureChanged = 1,  // the device pixels in velmora_dirty()
     Announced = 2,       // velmora_announcement() has a sentence for a screen reader
-    LabelsChanged = 4,   // a line was drawn or the picture erased: velmora_labels()
+    LabelsChanged = 4,   // lines were drawn, taken back or erased: velmora_labels()
 };
 
-// One click of Command1..Command15; returns the Pressed bits.
-EMSCRIPTEN_KEEPALIVE int velmora_press(int key)
+// Keeps what a step changed for the page to read, and says what it was.
+static int changed(const lesson::Changes& changes)
 {
-    if (!theLesson || key < 1 || key > 15)
-        return 0;
-    const lesson::Changes changes = theLesson->press(static_cast<equation::Key>(key));
     dirty[0] = changes.dirty.x;
     dirty[1] = changes.dirty.y;
     dirty[2] = changes.dirty.width;
     dirty[3] = changes.dirty.height;
     announced = changes.announcement;
     return (changes.dirty.empty() ? 0 : PictureChanged) | (announced.empty() ? 0 : Announced) |
-           (changes.slope || changes.erased ? LabelsChanged : 0);
+           (changes.slope || changes.erased || changes.redrawn ? LabelsChanged : 0);
+}
+
+// One click of Command1..Command15; returns the Pressed bits.
+EMSCRIPTEN_KEEPALIVE int velmora_press(int key)
+{
+    if (!theLesson || key < 1 || key > 15)
+        return 0;
+    return changed(theLesson->press(static_cast<equation::Key>(key)));
+}
+
+// "ひとつ戻す" and "やり直す": the last line taken back, or drawn again;
+// the Pressed bits, as for a click.
+EMSCRIPTEN_KEEPALIVE int velmora_take_back()
+{
+    return theLesson ? changed(theLesson->takeBack()) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int velmora_draw_again()
+{
+    return theLesson ? changed(theLesson->drawAgain()) : 0;
+}
+
+// "点を打つ": each line's lattice points as dots, or not; the Pressed bits.
+EMSCRIPTEN_KEEPALIVE int velmora_show_points(int shown)
+{
+    return theLesson ? changed(theLesson->showPoints(shown != 0)) : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int velmora_points_shown()
+{
+    return theLesson && theLesson->pointsShown() ? 1 : 0;
+}
+
+// Whether the menu's item `item` can be chosen now: 1 or 0.
+EMSCRIPTEN_KEEPALIVE int velmora_enabled(int item)
+{
+    const auto items = classroom::menu();
+    if (!theLesson || item < 0 || item >= static_cast<int>(items.size()))
+        return 0;
+    return classroom::enabled(items[item].action, *theLesson) ? 1 : 0;
 }
 
 // The sentence for a screen reader after the last click, e.g.

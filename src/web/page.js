@@ -25,6 +25,7 @@
                        // loader, when the program could not load)
   var lineLabels;      // the lines' equations over the picture, when asked for
   var labelsOn = false;
+  var pointsOn = false; // each line's lattice points as dots
   var menu, shade;     // the context menu and what closes it
   var menuItems = {};  // its items by action
   var refocus = null;  // what had the focus before the menu opened
@@ -34,9 +35,10 @@
   var sharedInks = {}; // the ink of the texts sharing a baseline, by font and texts
   var stillTouch = false; // the touch that may become a long press has not moved
 
-  // The one thing the page remembers on a device: whether the lines'
-  // equations are written beside them. Nothing is stored until asked.
-  var LABELS_KEY = 'velmora.lineLabels';
+  // What the page remembers on a device: whether the lines' equations are
+  // written beside them, and whether their points are dotted. Nothing is
+  // stored until asked.
+  var LABELS_KEY = 'velmora.lineLabels', POINTS_KEY = 'velmora.points';
 
   function utf8(pointer) {
     return UTF8ToString(pointer);
@@ -224,7 +226,11 @@
       early.push(key);
       return;
     }
-    var changed = _velmora_press(key);
+    showChanged(_velmora_press(key));
+  }
+
+  // Shows what a click or a menu's step changed.
+  function showChanged(changed) {
     if (changed & PICTURE_CHANGED) {
       var d = _velmora_dirty() >> 2;
       context.putImageData(pixels(), 0, 0, HEAP32[d], HEAP32[d + 1], HEAP32[d + 2], HEAP32[d + 3]);
@@ -281,16 +287,26 @@
     labelsOn = on;
     menuItems.labels.setAttribute('aria-checked', String(on));
     showLabels();
-    if (!remember) return;
+    if (remember) rememberSetting(LABELS_KEY, on);
+  }
+
+  function setPoints(on, remember) {
+    pointsOn = on;
+    menuItems.points.setAttribute('aria-checked', String(on));
+    showChanged(_velmora_show_points(on ? 1 : 0));
+    if (remember) rememberSetting(POINTS_KEY, on);
+  }
+
+  function rememberSetting(key, on) {
     try {
-      if (on) localStorage.setItem(LABELS_KEY, '1');
-      else localStorage.removeItem(LABELS_KEY);
+      if (on) localStorage.setItem(key, '1');
+      else localStorage.removeItem(key);
     } catch (e) { /* storage refused (a private window): the setting lasts this visit */ }
   }
 
-  function labelsRemembered() {
+  function remembered(key) {
     try {
-      return localStorage.getItem(LABELS_KEY) === '1';
+      return localStorage.getItem(key) === '1';
     } catch (e) {
       return false;
     }
@@ -574,7 +590,10 @@
     menu = byId('menu');
     Array.prototype.forEach.call(menu.children, function (item) {
       var action = item.id.slice('menu-'.length);
-      item.addEventListener('click', function () { choose(action); });
+      item.addEventListener('click', function () {
+        if (item.getAttribute('aria-disabled') === 'true') return;
+        choose(action);
+      });
       if (action === 'fullscreen' && !canFillScreen()) item.hidden = true;
       menuItems[action] = item;
     });
@@ -586,14 +605,29 @@
 
   function choose(action) {
     closeMenu();
-    if (action === 'copy') copyGraph();
+    if (action === 'undo') showChanged(_velmora_take_back());
+    else if (action === 'redo') showChanged(_velmora_draw_again());
+    else if (action === 'copy') copyGraph();
     else if (action === 'save') saveGraph();
     else if (action === 'fullscreen') toggleFullscreen();
-    else setLabels(!labelsOn, true);
+    else if (action === 'labels') setLabels(!labelsOn, true);
+    else if (action === 'points') setPoints(!pointsOn, true);
   }
 
-  function visibleItems() {
-    return Array.prototype.filter.call(menu.children, function (item) { return !item.hidden; });
+  // Greyed out where the core says there is nothing to do: nothing to
+  // take back, nothing to draw again.
+  function enableItems() {
+    Array.prototype.forEach.call(menu.children, function (item, i) {
+      if (_velmora_enabled(i)) item.removeAttribute('aria-disabled');
+      else item.setAttribute('aria-disabled', 'true');
+    });
+  }
+
+  // The items the keyboard moves through: those shown and enabled.
+  function choosableItems() {
+    return Array.prototype.filter.call(menu.children, function (item) {
+      return !item.hidden && item.getAttribute('aria-disabled') !== 'true';
+    });
   }
 
   function openMenu(x, y) {
@@ -601,6 +635,7 @@
     releaseAll();
     dropFingers();
     refocus = document.activeElement;
+    enableItems();
     // Readable on a projector too: larger with the window, never smaller
     // than a browser's own menus.
     menu.style.fontSize = Math.max(16, 12 * scale) + 'px';
@@ -609,7 +644,7 @@
     var size = viewport();
     menu.style.left = Math.max(0, Math.min(x, size[0] - width)) + 'px';
     menu.style.top = Math.max(0, Math.min(y, size[1] - height)) + 'px';
-    visibleItems()[0].focus();
+    choosableItems()[0].focus();
   }
 
   function closeMenu() {
@@ -620,7 +655,7 @@
   }
 
   function menuKey(e) {
-    var items = visibleItems(), at = items.indexOf(document.activeElement);
+    var items = choosableItems(), at = items.indexOf(document.activeElement);
     if (e.key === 'Escape' || e.key === 'Tab') {
       e.preventDefault();
       closeMenu();
@@ -760,7 +795,8 @@
   // (reading it may wait on the disk) and offline use; then the page says
   // it is ready.
   function settle() {
-    if (labelsRemembered()) setLabels(true, false);
+    if (remembered(LABELS_KEY)) setLabels(true, false);
+    if (remembered(POINTS_KEY)) setPoints(true, false);
     window.velmoraReady = true;
     document.documentElement.dataset.ready = 'true';
     keepOffline();

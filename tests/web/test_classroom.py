@@ -80,9 +80,10 @@ ANNOUNCEMENTS = [
 ]
 LABELS = [("y = 3χ", "#0000ff"), ("y = -3/2χ", "#ff0000"), ("y = 0/2χ", "#000000")]
 
-MENU = [("menu-copy", "menuitem", "グラフをコピー"), ("menu-save", "menuitem", "グラフを保存"),
+MENU = [("menu-undo", "menuitem", "ひとつ戻す"), ("menu-redo", "menuitem", "やり直す"),
+        ("menu-copy", "menuitem", "グラフをコピー"), ("menu-save", "menuitem", "グラフを保存"),
         ("menu-fullscreen", "menuitemcheckbox", "画面いっぱいに表示"),
-        ("menu-labels", "menuitemcheckbox", "線に式を書く")]
+        ("menu-labels", "menuitemcheckbox", "線に式を書く"), ("menu-points", "menuitemcheckbox", "点を打つ")]
 
 LABELS_KEY = "velmora.lineLabels"
 FILE_NAME = r"^グラフ \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.png$"
@@ -501,6 +502,125 @@ class TestClassroom(PageTest):
         self.choose(page, "menu-labels")
         plot = lambda shot: b"".join(crop(width, shot, 8, 8 + y, 468, 1) for y in range(468))
         self.assertEqual(plot(rgb_pixels(page.screenshot())[2]), plot(shot_off))
+        self.assertEqual(page.evaluate("localStorage.length"), 0)
+
+    # -- taking back a line, and the lines' points ------------------------------------
+    def test_taking_back_leaves_the_picture_of_the_lines_left(self):
+        # Seeded random lessons, with keys and the menu: after every step the
+        # canvas is the desktop's picture of the lines left, keyed one by one
+        # in a fresh window (with its points, when they are on).
+        digits = "２３４５６７８９"
+
+        def from_menu(item):
+            # A greyed-out item keeps the menu open, as a desktop's does: Esc.
+            def choose(page):
+                self.choose(page, item)
+                if not page.evaluate("document.getElementById('menu').hidden"):
+                    self.key(page, "Escape", "Escape", 27)
+            return choose
+
+        steps = {
+            "Ctrl+Z": lambda page: self.key(page, "z", "KeyZ", 90, CTRL),
+            "⌘Z": lambda page: self.key(page, "z", "KeyZ", 90, META),
+            "menu ひとつ戻す": from_menu("menu-undo"),
+            "Ctrl+Y": lambda page: self.key(page, "y", "KeyY", 89, CTRL),
+            "Ctrl+Shift+Z": lambda page: self.key(page, "Z", "KeyZ", 90, CTRL | SHIFT),
+            "menu やり直す": from_menu("menu-redo"),
+            "menu 点を打つ": from_menu("menu-points"),
+        }
+        for seed in (1, 2):
+            random = __import__("random").Random(seed)
+            plan, drawn, taken_back, points = [], [], [], False
+            for _ in range(14):
+                roll = random.random()
+                if roll < 0.4:
+                    sign = random.choice(["", "－ "])
+                    equation = random.choice(["ｙ= %sχ" % sign, "ｙ= %s%s χ" % (sign, random.choice(digits)),
+                                              "ｙ= %s%s 分の %s χ" % (sign, random.choice(digits),
+                                                                     random.choice("１" + digits))])
+                    step = equation + " グラフ"
+                    drawn.append(equation)
+                    taken_back.clear()
+                elif roll < 0.7:
+                    step = random.choice(["Ctrl+Z", "⌘Z", "menu ひとつ戻す"])
+                    if drawn:
+                        taken_back.append(drawn.pop())
+                elif roll < 0.9:
+                    step = random.choice(["Ctrl+Y", "Ctrl+Shift+Z", "menu やり直す"])
+                    if taken_back:
+                        drawn.append(taken_back.pop())
+                else:
+                    step = "menu 点を打つ"
+                    points = not points
+                plan.append((step, " ".join((["点を打つ"] if points else []) + [e + " グラフ" for e in drawn])))
+            webtest.desktop_pictures(1, [expected for _, expected in plan])
+            page = self.open(self.url)
+            for n, (step, expected) in enumerate(plan):
+                with self.subTest(seed=seed, step=n, what=step):
+                    if step in steps:
+                        steps[step](page)
+                    else:
+                        self.press(page, step)
+                    self.assertCanvasIsDesktopPicture(page, 1, expected)
+            self.close(page)
+
+    def test_take_back_greyed_out_until_there_is_a_line_and_said_aloud(self):
+        page = self.open(self.url)
+        disabled = """Array.prototype.filter.call(document.getElementById('menu').children, function (e) {
+            return e.getAttribute('aria-disabled') === 'true'; }).map(function (e) { return e.id; })"""
+        said = "document.getElementById('announcer').textContent"
+        self.right_click(page, 300, 100)
+        self.assertEqual(page.evaluate(disabled), ["menu-undo", "menu-redo"])
+        # The keyboard starts on the first item it can choose.
+        self.assertEqual(page.evaluate("document.activeElement.id"), "menu-copy")
+        page.click_key("menu-undo")  # greyed out: nothing happens
+        self.key(page, "Escape", "Escape", 27)
+        self.assertCanvasIsDesktopPicture(page, 1, "")
+
+        self.press(page, "ｙ= － ２ 分の ３ χ グラフ")
+        self.right_click(page, 300, 100)
+        self.assertEqual(page.evaluate(disabled), ["menu-redo"])
+        page.click_key("menu-undo")
+        self.assertEqual(page.evaluate(said), "y = −3/2 χ のグラフをとり消しました。")
+        # The panel keeps the equation: a step back in the picture only.
+        self.assertEqual(self.state(page)["cells"][2:5], ["－", "2", "3"])
+        self.assertCanvasIsDesktopPicture(page, 1, "")
+        self.right_click(page, 300, 100)
+        self.assertEqual(page.evaluate(disabled), ["menu-undo"])
+        self.key(page, "Escape", "Escape", 27)
+        # Backspace and Esc still do nothing.
+        for key, code, vk in (("Backspace", "Backspace", 8), ("Escape", "Escape", 27)):
+            self.key(page, key, code, vk)
+        self.assertCanvasIsDesktopPicture(page, 1, "")
+        self.key(page, "y", "KeyY", 89, CTRL)
+        self.assertEqual(page.evaluate(said), "y = −3/2 χ のグラフをもう一度かきました。")
+        self.assertCanvasIsDesktopPicture(page, 1, "ｙ= － ２ 分の ３ χ グラフ")
+
+    def test_points_dotted_remembered_and_copied(self):
+        page = self.open(self.url)
+        self.press(page, LINES)
+        self.choose(page, "menu-points")
+        self.assertEqual(page.evaluate("[document.getElementById('menu-points').getAttribute('aria-checked'), "
+                                       "Object.keys(localStorage)]"), ["true", ["velmora.points"]])
+        self.assertCanvasIsDesktopPicture(page, 1, "点を打つ " + LINES)
+        self.assertScreenShowsCanvas(page, 1)
+        # The copy holds the dots: a dot of y = 3χ at (1, 3), off the line.
+        self.key(page, "c", "KeyC", 67, CTRL)
+        width, _, pixels = rgb_pixels(self.clipboard(page))
+        unit = 350.247 / 15
+        x, y = round((10 + 1) * unit) + 4, round((10 - 3) * unit)
+        self.assertEqual(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3], b"\x00\x00\xff")
+        # With a screen reader: the point to start from.
+        self.press(page, "ｙ= － ２ 分の ３ χ グラフ")
+        self.assertEqual(page.evaluate("document.getElementById('announcer').textContent"),
+                         "y = −3/2 χ のグラフをかきました。右下がり、赤。原点と点 (2, −3) を通ります。")
+        # Remembered on this device.
+        page.navigate(self.url)
+        self.press(page, "ｙ= ７ 分の ２ χ グラフ")
+        self.assertCanvasIsDesktopPicture(page, 1, "点を打つ ｙ= ７ 分の ２ χ グラフ")
+        # Off again: the picture as before, nothing stored.
+        self.choose(page, "menu-points")
+        self.assertCanvasIsDesktopPicture(page, 1, "ｙ= ７ 分の ２ χ グラフ")
         self.assertEqual(page.evaluate("localStorage.length"), 0)
 
     # -- the full screen -----------------------------------------------------------

@@ -177,6 +177,8 @@ class TestPage(PageTest):
                 self.assertEqual(self.state(page), pressed)
                 self.assertCanvasIsDesktopPicture(page, scale * ratio, sequence,
                                                   webtest.core_raster(scale * ratio, sequence))
+                # Its service worker fetched from this server before it stops.
+                self.assertTrue(page.evaluate("navigator.serviceWorker.ready.then(function () { return true; })"))
 
     def test_road_of_one_fraction_equation_clicked_key_by_key(self):
         page = self.open(self.url)

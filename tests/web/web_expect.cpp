@@ -5,7 +5,8 @@
 //       clicks the keys (1..15, as Command1..Command15) in a new desktop
 //       window at that device pixel ratio and writes its stored picture to
 //       FILE, RGBA row by row; prints the side in pixels. Each "," starts
-//       another window.
+//       another window. Among the keys, "undo", "redo" and "points" choose
+//       the menu's ひとつ戻す, やり直す and 点を打つ.
 //   web_expect raster RATIO FILE KEYS... [, FILE KEYS...]...
 //       the same from the core's lesson alone, at any ratio (a full screen's).
 //   web_expect random SEED SEQUENCES KEYS
@@ -22,11 +23,25 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
+
+// The menu's steps named among the keys.
+std::optional<classroom::Action> actionNamed(const QString& name)
+{
+    if (name == "undo")
+        return classroom::Action::TakeBack;
+    if (name == "redo")
+        return classroom::Action::DrawAgain;
+    if (name == "points")
+        return classroom::Action::Points;
+    return std::nullopt;
+}
 
 int picture(int argc, char** argv)
 {
@@ -35,14 +50,22 @@ int picture(int argc, char** argv)
     qputenv("QT_SCALE_FACTOR", argv[2]);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Settings of its own, and none kept from one window to the next.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     for (int i = 3; i < argc; ++i) {
         desktop::MainWindow form;
         QFile out(argv[i]);
-        for (++i; i < argc && QString(argv[i]) != ","; ++i)
-            form.findChild<QPushButton*>(QString("Command%1").arg(argv[i]))->click();
+        for (++i; i < argc && QString(argv[i]) != ","; ++i) {
+            if (const auto action = actionNamed(argv[i]))
+                form.run(*action);
+            else
+                form.findChild<QPushButton*>(QString("Command%1").arg(argv[i]))->click();
+        }
         const QImage image = form.plotArea().picture().convertToFormat(QImage::Format_RGBA8888);
+        form.setPoints(false);
         if (!out.open(QIODevice::WriteOnly))
             return 1;
         for (int y = 0; y < image.height(); ++y)
@@ -60,8 +83,17 @@ int raster(int argc, char** argv)
     for (int i = 3; i < argc; ++i) {
         lesson::Lesson lesson(ratio);
         QFile out(argv[i]);
-        for (++i; i < argc && QString(argv[i]) != ","; ++i)
-            lesson.press(static_cast<equation::Key>(QString(argv[i]).toInt()));
+        for (++i; i < argc && QString(argv[i]) != ","; ++i) {
+            const auto action = actionNamed(argv[i]);
+            if (!action)
+                lesson.press(static_cast<equation::Key>(QString(argv[i]).toInt()));
+            else if (*action == classroom::Action::TakeBack)
+                lesson.takeBack();
+            else if (*action == classroom::Action::DrawAgain)
+                lesson.drawAgain();
+            else
+                lesson.showPoints(!lesson.pointsShown());
+        }
         const plot::Raster& pixels = lesson.picture().raster();
         if (!out.open(QIODevice::WriteOnly))
             return 1;

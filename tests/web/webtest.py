@@ -31,11 +31,14 @@ SINGLE = os.path.join(options.web, "velmora.html")
 # The keys by caption, as a pupil reads them.
 KEYS = {"１": 1, "２": 2, "３": 3, "４": 4, "５": 5, "６": 6, "７": 7, "８": 8, "９": 9,
         "ｙ=": 10, "－": 11, "分の": 12, "消す": 13, "χ": 14, "グラフ": 15}
+# The menu's steps, where a sequence names them for desktop_picture() and
+# core_raster().
+STEPS = {"ひとつ戻す": "undo", "やり直す": "redo", "点を打つ": "points"}
 
 
 def keys(sequence):
     """Key numbers of a sequence of captions separated by spaces."""
-    return [KEYS[caption] for caption in sequence.split()]
+    return [KEYS[caption] if caption in KEYS else STEPS[caption] for caption in sequence.split()]
 
 
 _pictures = {}
