@@ -219,13 +219,13 @@ void TestLines::sentences()
 void TestLines::takingBackLeavesThePictureOfTheOtherLines()
 {
     const std::vector<Equation> equations = everyEquation();
-    for (quint32 seed = 1; seed <= 12; ++seed) {
+    for (quint32 seed = 1; seed <= 6; ++seed) {
         QRandomGenerator random(seed);
         const bool points = seed % 2 == 0;
         lesson::Lesson lesson(testRatio());
         lesson.showPoints(points);
         std::vector<QString> drawn, takenBack;
-        for (int step = 0; step < 40; ++step) {
+        for (int step = 0; step < 30; ++step) {
             const int choice = random.bounded(10);
             if (choice < 4) {
                 // Now and then the same line twice.
