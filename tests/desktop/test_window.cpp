@@ -192,9 +192,9 @@ void TestWindow::keyCaptionsFontsAndSpokenNames_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<double>("points");
     QTest::addColumn<QString>("spoken");
-    const QStringList digits{"１", "２", "３", "４", "５", "６", "７", "８", "９"};
     for (int d = 1; d <= 9; ++d)
-        QTest::addRow("Command%d", d) << QString("Command%1").arg(d) << digits[d - 1] << 20.25 << QString::number(d);
+        QTest::addRow("Command%d", d) << QString("Command%1").arg(d) << digitCaptions[d - 1] << 20.25
+                                      << QString::number(d);
     QTest::newRow("Command10") << "Command10" << "ｙ=" << 20.25 << "ワイ イコール";
     QTest::newRow("Command11") << "Command11" << "－" << 18.0 << "マイナス";
     QTest::newRow("Command12") << "Command12" << "分の" << 18.0 << "分の";

@@ -16,7 +16,7 @@ import tempfile
 
 import cdp
 import webtest
-from webtest import AXIS_NAMES, DIGEST_JS, PRESSED_JS, RECTS_JS, STATE_JS, PageTest, crop, rgb_pixels
+from webtest import AXIS_NAMES, DIGEST_JS, DIGITS, PRESSED_JS, RECTS_JS, STATE_JS, PageTest, crop, rgb_pixels
 
 SCREEN = (1920, 1080)
 SHIFT, META, CTRL, ALT = 8, 4, 2, 1
@@ -25,8 +25,8 @@ SHIFT, META, CTRL, ALT = 8, 4, 2, 1
 # Windows key code, the modifiers held; and the key on screen it presses.
 KEYBOARD = {}
 for _d in range(1, 10):
-    KEYBOARD[str(_d)] = (str(_d), "Digit%d" % _d, 48 + _d, 0, "１２３４５６７８９"[_d - 1])
-    KEYBOARD["Numpad%d" % _d] = (str(_d), "Numpad%d" % _d, 96 + _d, 0, "１２３４５６７８９"[_d - 1])
+    KEYBOARD[str(_d)] = (str(_d), "Digit%d" % _d, 48 + _d, 0, DIGITS[_d - 1])
+    KEYBOARD["Numpad%d" % _d] = (str(_d), "Numpad%d" % _d, 96 + _d, 0, DIGITS[_d - 1])
 KEYBOARD.update({
     "-": ("-", "Minus", 189, 0, "－"),
     "Numpad-": ("-", "NumpadSubtract", 109, 0, "－"),

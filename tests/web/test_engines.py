@@ -16,7 +16,7 @@ from test_classroom import PRESSED_JS, SEEN_JS
 from test_offline import CONTROLLED_JS
 from test_page import BACKGROUND, CONTROLS, HIDDEN_START, ROAD, ROAD_KEYS, START_STATUS, WINDOW, px
 from webdriver import DELETE, ENTER, NUMPAD, SHIFT
-from webtest import KEYS, RECTS_JS, PageTest, core_raster, desktop_picture, rgb_pixels
+from webtest import DIGITS, KEYS, RECTS_JS, PageTest, core_raster, desktop_picture, rgb_pixels
 
 PANEL = b"\xff\x80\x00"
 
@@ -30,8 +30,8 @@ KEYBOARD = {
     "Enter": ([ENTER], "グラフ"), "Delete": ([DELETE], "消す"),
 }
 for _d in range(1, 10):
-    KEYBOARD[str(_d)] = ([str(_d)], "１２３４５６７８９"[_d - 1])
-    KEYBOARD["Numpad%d" % _d] = ([NUMPAD[str(_d)]], "１２３４５６７８９"[_d - 1])
+    KEYBOARD[str(_d)] = ([str(_d)], DIGITS[_d - 1])
+    KEYBOARD["Numpad%d" % _d] = ([NUMPAD[str(_d)]], DIGITS[_d - 1])
 
 # Equations typed: every key above, every digit.
 TYPED = ("y - 2 / 3 x Enter = Numpad- Numpad9 Numpad/ Numpad4 X Enter "

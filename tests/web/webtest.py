@@ -28,9 +28,12 @@ options, unittest_args = parser.parse_known_args()
 SITE = os.path.join(options.web, "site")
 SINGLE = os.path.join(options.web, "velmora.html")
 
+# The captions of the digit keys Command1..Command9: DIGITS[d - 1] is d's.
+DIGITS = "１２３４５６７８９"
+
 # The keys by caption, as a pupil reads them.
-KEYS = {"１": 1, "２": 2, "３": 3, "４": 4, "５": 5, "６": 6, "７": 7, "８": 8, "９": 9,
-        "ｙ=": 10, "－": 11, "分の": 12, "消す": 13, "χ": 14, "グラフ": 15}
+KEYS = {caption: d for d, caption in enumerate(DIGITS, 1)}
+KEYS.update({"ｙ=": 10, "－": 11, "分の": 12, "消す": 13, "χ": 14, "グラフ": 15})
 
 
 def keys(sequence):
