@@ -6,6 +6,7 @@
 #include "keysequence.h"
 #include "plotfixture.h"
 #include "windowcells.h"
+#include "windowpixels.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -36,11 +37,6 @@ QImage startUpPicture(qreal ratio)
 {
     const lesson::Lesson fresh(ratio);
     return imageOf(fresh.picture().raster());
-}
-
-QRgb rgbAt(const QImage& image, QPoint p)
-{
-    return image.pixel(p) & 0xffffff;
 }
 
 // Everything each text control can show, in its font: the keys' captions,
