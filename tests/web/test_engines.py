@@ -14,7 +14,7 @@ import webdriver
 import webtest
 from test_classroom import PRESSED_JS, SEEN_JS
 from test_offline import CONTROLLED_JS
-from test_page import BACKGROUND, CONTROLS, HIDDEN_START, ROAD, ROAD_KEYS, START_STATUS, WINDOW, px
+from test_page import BACKGROUND, HIDDEN_START, ROAD, ROAD_KEYS, START_STATUS, WINDOW, edges
 from webdriver import DELETE, ENTER, NUMPAD, SHIFT
 from webtest import DIGITS, KEYS, RECTS_JS, PageTest, core_raster, desktop_picture, rgb_pixels
 
@@ -124,9 +124,7 @@ class EngineChecks:
                 self.assertAlmostEqual(form[1], (height - form[3]) / 2, delta=1)
                 names = ["Command1", "Command15", "Label7"]
                 for name, r in zip(names, page.evaluate(RECTS_JS % webtest.json.dumps(names))):
-                    c = next(c for c in CONTROLS if c[0] == name)
-                    at_left, wide = webtest.scaled_edges(px(c[1]), px(c[3]), scale)
-                    at_top, _ = webtest.scaled_edges(px(c[2]), px(c[4]), scale)
+                    at_left, at_top, wide = edges(name, scale)
                     self.assertAlmostEqual(r[0] - form[0], at_left, delta=0.02, msg=name)
                     self.assertAlmostEqual(r[1] - form[1], at_top, delta=0.02, msg=name)
                     self.assertAlmostEqual(r[2], wide, delta=0.02, msg=name)

@@ -28,6 +28,12 @@ options, unittest_args = parser.parse_known_args()
 SITE = os.path.join(options.web, "site")
 SINGLE = os.path.join(options.web, "velmora.html")
 
+# The window as the core's table describes it, in pixels at scale 1: the
+# export the build writes the page from (src/web/dumplayout.cpp). Its
+# numbers are the desktop's too, which test_window checks one by one.
+with open(os.path.join(options.web, "layout.json"), encoding="utf-8") as _f:
+    LAYOUT = json.load(_f)
+
 # The captions of the digit keys Command1..Command9: DIGITS[d - 1] is d's.
 DIGITS = "１２３４５６７８９"
 
