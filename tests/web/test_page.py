@@ -157,6 +157,10 @@ class TestPage(PageTest):
                 self.assertEqual(self.state(page), pressed)
                 self.assertCanvasIsDesktopPicture(page, scale * ratio, sequence,
                                                   webtest.core_raster(scale * ratio, sequence))
+                # Once ready the page registers its service worker, which
+                # fetches the site: that ends before this server stops, or
+                # the browser reports the fetch cut off as a console error.
+                page.evaluate("navigator.serviceWorker.ready.then(function () { return true; })")
 
     def test_road_of_one_fraction_equation_clicked_key_by_key(self):
         page = self.open(self.url)
