@@ -12,11 +12,14 @@
 
 namespace testing {
 
+// The captions of the digit keys Command1..Command9: digitCaptions[d - 1]
+// is d's.
+inline const QStringList digitCaptions{"１", "２", "３", "４", "５", "６", "７", "８", "９"};
+
 inline equation::Key keyFromCaption(const QString& caption)
 {
-    static const QStringList digits{"１", "２", "３", "４", "５", "６", "７", "８", "９"};
     using equation::Key;
-    if (const auto i = digits.indexOf(caption); i >= 0)
+    if (const auto i = digitCaptions.indexOf(caption); i >= 0)
         return static_cast<Key>(i + 1);
     // clang-format off
     if (caption == "ｙ=") return Key::YEquals;

@@ -15,9 +15,9 @@ Q_DECLARE_METATYPE(Command)
 
 namespace {
 
-Command press(const char* caption)
+Command press(const QString& caption)
 {
-    return {Command::Kind::Press, keyFromCaption(QString::fromUtf8(caption))};
+    return {Command::Kind::Press, keyFromCaption(caption)};
 }
 
 Command run(Action action)
@@ -65,9 +65,8 @@ void TestCommands::keyboardKeys_data()
     QTest::addColumn<bool>("fullScreen");
     QTest::addColumn<Command>("command");
     // clang-format off
-    const char* digits[] = {"１", "２", "３", "４", "５", "６", "７", "８", "９"};
     for (int d = 1; d <= 9; ++d)
-        QTest::addRow("%d", d) << QString::number(d) << "" << false << press(digits[d - 1]);
+        QTest::addRow("%d", d) << QString::number(d) << "" << false << press(digitCaptions[d - 1]);
     QTest::newRow("-") << "-" << "" << false << press("－");
     QTest::newRow("/") << "/" << "" << false << press("分の");
     QTest::newRow("x") << "x" << "" << false << press("χ");

@@ -1,5 +1,6 @@
 // What the program says in words, and where a line's equation is written
 // beside it: the same in both editions, since both ask the core.
+#include "announcements.h"
 #include "core/graph.h"
 #include "core/layout.h"
 #include "core/lesson.h"
@@ -46,11 +47,9 @@ void TestSpeech::announcementAfterTheLastKey_data()
     // clang-format off
     QTest::addColumn<QString>("sequence");
     QTest::addColumn<QString>("said");
-    QTest::newRow("rising") << "ｙ= ３ χ グラフ" << "y = 3 χ のグラフをかきました。右上がり、青。";
-    QTest::newRow("falling fraction") << "ｙ= － ２ 分の ３ χ グラフ" << "y = −3/2 χ のグラフをかきました。右下がり、赤。";
-    QTest::newRow("y = x") << "ｙ= χ グラフ" << "y = χ のグラフをかきました。右上がり、青。";
-    QTest::newRow("flat: no numerator") << "ｙ= ３ 分の χ グラフ" << "y = 0/3 χ のグラフをかきました。水平、黒。";
-    QTest::newRow("cleared") << "ｙ= ３ χ グラフ 消す" << "グラフを消しました。";
+    for (const Drawn& line : drawnLines)
+        QTest::newRow(line.name) << QString(line.equation) + " グラフ" << QString(line.said);
+    QTest::newRow("cleared") << "ｙ= ３ χ グラフ 消す" << clearedSentence;
     QTest::newRow("graph before χ") << "ｙ= ３ グラフ" << "";
     QTest::newRow("a digit") << "ｙ= ３" << "";
     QTest::newRow("χ") << "ｙ= ３ χ" << "";

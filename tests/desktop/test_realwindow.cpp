@@ -2,6 +2,7 @@
 // the screen read back, checked against what a pupil should see.
 #include "ink.h"
 #include "keysequence.h"
+#include "windowpixels.h"
 #include "xsession.h"
 
 #include <QTest>
@@ -16,19 +17,6 @@ namespace {
 // Where things are on the window, in pixels.
 const QRect plotRect(8, 8, 468, 468);
 const QRect panelRect(496, 8, 233, 145);
-
-// The window pixel of a point of the graph: x and y from -10 to 10.
-QPoint onGraph(double x, double y)
-{
-    const double pixelsPerUnit = 350.247 / 15;
-    return plotRect.topLeft() + QPoint(static_cast<int>(std::lround((x + 10) * pixelsPerUnit)),
-                                       static_cast<int>(std::lround((10 - y) * pixelsPerUnit)));
-}
-
-QRgb rgbAt(const QImage& image, QPoint p)
-{
-    return image.pixel(p) & 0xffffff;
-}
 
 // The equation cells, from the top of the stack down.
 const struct {

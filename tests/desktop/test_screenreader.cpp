@@ -4,6 +4,7 @@
 // into a silent Speech Dispatcher, and this test beside it on the bus: it
 // clicks the keys, reads what Orca said from its debug log, and reads the
 // accessibility tree and its events.
+#include "announcements.h"
 #include "keysequence.h"
 #include "xsession.h"
 
@@ -384,24 +385,16 @@ void TestScreenReader::announcement_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("last");  // the key that is announced
     QTest::addColumn<QString>("said");
-    QTest::newRow("rising") << "消す ｙ= ３ χ"
-                            << "グラフ"
-                            << "y = 3 χ のグラフをかきました。右上がり、青。";
-    QTest::newRow("falling") << "ｙ= － ２ 分の ３ χ"
-                             << "グラフ"
-                             << "y = −3/2 χ のグラフをかきました。右下がり、赤。";
-    QTest::newRow("flat") << "ｙ= ３ 分の χ"
-                          << "グラフ"
-                          << "y = 0/3 χ のグラフをかきました。水平、黒。";
+    for (const Drawn& line : drawnLines)
+        QTest::newRow(line.name) << (&line == drawnLines ? "消す " : "") + QString(line.equation) << "グラフ"
+                                 << QString(line.said);
+    const Drawn& lastDrawn = drawnLines[std::size(drawnLines) - 1];
     QTest::newRow("the same line again") << ""
-                                         << "グラフ"
-                                         << "y = 0/3 χ のグラフをかきました。水平、黒。";
+                                         << "グラフ" << QString(lastDrawn.said);
     QTest::newRow("cleared") << ""
-                             << "消す"
-                             << "グラフを消しました。";
+                             << "消す" << clearedSentence;
     QTest::newRow("cleared again") << ""
-                                   << "消す"
-                                   << "グラフを消しました。";
+                                   << "消す" << clearedSentence;
 }
 
 void TestScreenReader::announcement()
@@ -442,14 +435,14 @@ void TestScreenReader::quietForKeysThatDrawNothing()
     x_->clickKeys("ｙ= ５ 分の ２ χ");
     reader_->catchUp(application_);
     QCOMPARE(reader_->heard().count(announcement_), 0);
-    QCOMPARE(reader_->name(announcement_), QString("グラフを消しました。"));
+    QCOMPARE(reader_->name(announcement_), clearedSentence);
     // Orca takes events in order: what it announces next is the next
     // sentence, with nothing before it.
     x_->clickKeys("消す");
     QString why;
-    QVERIFY2(orca_->waitToSay("通知 グラフを消しました。", mark, &why), qPrintable(why));
+    QVERIFY2(orca_->waitToSay("通知 " + clearedSentence, mark, &why), qPrintable(why));
     QStringList announced = orca_->saidSince(mark).filter(QRegularExpression("^通知"));
-    QCOMPARE(announced, QStringList{"通知 グラフを消しました。"});
+    QCOMPARE(announced, QStringList{"通知 " + clearedSentence});
 }
 
 QTEST_GUILESS_MAIN(TestScreenReader)

@@ -3,6 +3,7 @@
 // another DPI, a right-to-left desktop, a scaled desktop. Each in a private
 // X server (Xvfb), driven with xdotool and read back from screenshots.
 #include "keysequence.h"
+#include "windowpixels.h"
 #include "xsession.h"
 
 #include <QTemporaryFile>
@@ -17,20 +18,6 @@ namespace {
 
 constexpr QRgb black = 0x000000, yellow = 0xffff80, green = 0x80ff80, blue = 0x0000ff, red = 0xff0000;
 const QString road = "ｙ= － ２ 分の ３ χ グラフ";
-
-QRgb rgbAt(const QImage& image, QPoint p)
-{
-    return image.pixel(p) & 0xffffff;
-}
-
-// The window pixel, at a scale, of a point of the graph (x and y from -10
-// to 10).
-QPoint onGraph(double x, double y, double scale = 1)
-{
-    const double pixelsPerUnit = 350.247 / 15;
-    return QPoint(static_cast<int>(std::lround((8 + (x + 10) * pixelsPerUnit) * scale)),
-                  static_cast<int>(std::lround((8 + (10 - y) * pixelsPerUnit) * scale)));
-}
 
 void click(const XSession& x, const QString& sequence, double scale = 1)
 {

@@ -6,6 +6,7 @@
 #include "keysequence.h"
 #include "plotfixture.h"
 #include "windowcells.h"
+#include "windowpixels.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -36,11 +37,6 @@ QImage startUpPicture(qreal ratio)
 {
     const lesson::Lesson fresh(ratio);
     return imageOf(fresh.picture().raster());
-}
-
-QRgb rgbAt(const QImage& image, QPoint p)
-{
-    return image.pixel(p) & 0xffffff;
 }
 
 // Everything each text control can show, in its font: the keys' captions,
@@ -192,9 +188,9 @@ void TestWindow::keyCaptionsFontsAndSpokenNames_data()
     QTest::addColumn<QString>("caption");
     QTest::addColumn<double>("points");
     QTest::addColumn<QString>("spoken");
-    const QStringList digits{"１", "２", "３", "４", "５", "６", "７", "８", "９"};
     for (int d = 1; d <= 9; ++d)
-        QTest::addRow("Command%d", d) << QString("Command%1").arg(d) << digits[d - 1] << 20.25 << QString::number(d);
+        QTest::addRow("Command%d", d) << QString("Command%1").arg(d) << digitCaptions[d - 1] << 20.25
+                                      << QString::number(d);
     QTest::newRow("Command10") << "Command10" << "ｙ=" << 20.25 << "ワイ イコール";
     QTest::newRow("Command11") << "Command11" << "－" << 18.0 << "マイナス";
     QTest::newRow("Command12") << "Command12" << "分の" << 18.0 << "分の";

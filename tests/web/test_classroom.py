@@ -16,7 +16,8 @@ import tempfile
 
 import cdp
 import webtest
-from webtest import AXIS_NAMES, DIGEST_JS, PRESSED_JS, RECTS_JS, STATE_JS, PageTest, crop, rgb_pixels
+from announcements import CLEARED, DRAWN
+from webtest import AXIS_NAMES, DIGEST_JS, DIGITS, PRESSED_JS, RECTS_JS, STATE_JS, PageTest, crop, rgb_pixels
 
 SCREEN = (1920, 1080)
 SHIFT, META, CTRL, ALT = 8, 4, 2, 1
@@ -25,8 +26,8 @@ SHIFT, META, CTRL, ALT = 8, 4, 2, 1
 # Windows key code, the modifiers held; and the key on screen it presses.
 KEYBOARD = {}
 for _d in range(1, 10):
-    KEYBOARD[str(_d)] = (str(_d), "Digit%d" % _d, 48 + _d, 0, "１２３４５６７８９"[_d - 1])
-    KEYBOARD["Numpad%d" % _d] = (str(_d), "Numpad%d" % _d, 96 + _d, 0, "１２３４５６７８９"[_d - 1])
+    KEYBOARD[str(_d)] = (str(_d), "Digit%d" % _d, 48 + _d, 0, DIGITS[_d - 1])
+    KEYBOARD["Numpad%d" % _d] = (str(_d), "Numpad%d" % _d, 96 + _d, 0, DIGITS[_d - 1])
 KEYBOARD.update({
     "-": ("-", "Minus", 189, 0, "－"),
     "Numpad-": ("-", "NumpadSubtract", 109, 0, "－"),
@@ -64,19 +65,15 @@ NOTHING = [
     ("2", "Digit2", 50, META),
 ]
 
-# Rising, falling and flat, with what a screen reader is told after each
-# click; None where it is told nothing.
+# Rising, falling and flat.
 LINES = "ｙ= ３ χ グラフ ｙ= － ２ 分の ３ χ グラフ ｙ= ２ 分の χ グラフ"
-ANNOUNCEMENTS = [
-    ("ｙ= ２ 分の ３ χ", None),
-    ("グラフ", "y = 3/2 χ のグラフをかきました。右上がり、青。"),
-    ("ｙ= － ２ 分の ３ χ グラフ", "y = −3/2 χ のグラフをかきました。右下がり、赤。"),
-    ("ｙ= ２ 分の χ グラフ", "y = 0/2 χ のグラフをかきました。水平、黒。"),
-    ("ｙ= χ グラフ", "y = χ のグラフをかきました。右上がり、青。"),
-    ("グラフ", "y = χ のグラフをかきました。右上がり、青。"),  # the same line again: said again
+# Each line of the shared cases, its equation then "グラフ", with what a
+# screen reader is told after each click; None where it is told nothing.
+ANNOUNCEMENTS = [step for _, equation, said in DRAWN for step in ((equation, None), ("グラフ", said))] + [
+    ("グラフ", DRAWN[-1][2]),  # the same line again: said again
     ("ｙ= ３", None),
-    ("消す", "グラフを消しました。"),
-    ("消す", "グラフを消しました。"),  # cleared again: said again
+    ("消す", CLEARED),
+    ("消す", CLEARED),  # cleared again: said again
 ]
 LABELS = [("y = 3χ", "#0000ff"), ("y = -3/2χ", "#ff0000"), ("y = 0/2χ", "#000000")]
 

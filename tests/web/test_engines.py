@@ -14,9 +14,9 @@ import webdriver
 import webtest
 from test_classroom import PRESSED_JS, SEEN_JS
 from test_offline import CONTROLLED_JS
-from test_page import BACKGROUND, CONTROLS, HIDDEN_START, ROAD, ROAD_KEYS, START_STATUS, WINDOW, px
+from test_page import BACKGROUND, HIDDEN_START, ROAD, ROAD_KEYS, START_STATUS, WINDOW, edges
 from webdriver import DELETE, ENTER, NUMPAD, SHIFT
-from webtest import KEYS, RECTS_JS, PageTest, core_raster, desktop_picture, rgb_pixels
+from webtest import DIGITS, KEYS, RECTS_JS, PageTest, core_raster, desktop_picture, rgb_pixels
 
 PANEL = b"\xff\x80\x00"
 
@@ -30,8 +30,8 @@ KEYBOARD = {
     "Enter": ([ENTER], "グラフ"), "Delete": ([DELETE], "消す"),
 }
 for _d in range(1, 10):
-    KEYBOARD[str(_d)] = ([str(_d)], "１２３４５６７８９"[_d - 1])
-    KEYBOARD["Numpad%d" % _d] = ([NUMPAD[str(_d)]], "１２３４５６７８９"[_d - 1])
+    KEYBOARD[str(_d)] = ([str(_d)], DIGITS[_d - 1])
+    KEYBOARD["Numpad%d" % _d] = ([NUMPAD[str(_d)]], DIGITS[_d - 1])
 
 # Equations typed: every key above, every digit.
 TYPED = ("y - 2 / 3 x Enter = Numpad- Numpad9 Numpad/ Numpad4 X Enter "
@@ -124,9 +124,7 @@ class EngineChecks:
                 self.assertAlmostEqual(form[1], (height - form[3]) / 2, delta=1)
                 names = ["Command1", "Command15", "Label7"]
                 for name, r in zip(names, page.evaluate(RECTS_JS % webtest.json.dumps(names))):
-                    c = next(c for c in CONTROLS if c[0] == name)
-                    at_left, wide = webtest.scaled_edges(px(c[1]), px(c[3]), scale)
-                    at_top, _ = webtest.scaled_edges(px(c[2]), px(c[4]), scale)
+                    at_left, at_top, wide = edges(name, scale)
                     self.assertAlmostEqual(r[0] - form[0], at_left, delta=0.02, msg=name)
                     self.assertAlmostEqual(r[1] - form[1], at_top, delta=0.02, msg=name)
                     self.assertAlmostEqual(r[2], wide, delta=0.02, msg=name)

@@ -14,6 +14,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import cdp  # noqa: E402
 import screenreader  # noqa: E402
 import webtest  # noqa: E402
+from announcements import CLEARED, SAID  # noqa: E402
 
 # What Orca says when it passes typed keys to the page, in the pupils' language.
 FOCUS_MODE = gettext.translation("orca", "/usr/share/locale", ["ja"], fallback=True).gettext("Focus mode")
@@ -21,10 +22,10 @@ FOCUS_MODE = gettext.translation("orca", "/usr/share/locale", ["ja"], fallback=T
 # Keys typed, with the status line they lead to, then with what Orca says.
 EQUATION = (["y", "minus", "2", "slash", "3", "x"], "step:6  flag:1  bunshi:3  bunbo:2")
 SENTENCES = [
-    (["Return"], "y = −3/2 χ のグラフをかきました。右下がり、赤。"),
-    (["Return"], "y = −3/2 χ のグラフをかきました。右下がり、赤。"),  # the same line again: said again
-    (["Delete"], "グラフを消しました。"),
-    (["Delete"], "グラフを消しました。"),  # cleared again: said again
+    (["Return"], SAID["falling fraction"]),
+    (["Return"], SAID["falling fraction"]),  # the same line again: said again
+    (["Delete"], CLEARED),
+    (["Delete"], CLEARED),  # cleared again: said again
 ]
 
 
@@ -104,7 +105,7 @@ class OrcaReadsThePage(webtest.PageTest):
         page.click_key("Command%d" % webtest.KEYS["ｙ="])
         mark = len(self.desktop.said())
         self.type(["3", "x", "Return"])
-        self.assertSays("y = 3 χ のグラフをかきました。右上がり、青。", mark)
+        self.assertSays(SAID["rising"], mark)
 
 
 if __name__ == "__main__":

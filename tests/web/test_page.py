@@ -13,44 +13,22 @@ START_STATUS = "step:0  flag:0  bunshi:1  bunbo:1"
 HIDDEN_START = ["( ｙ = )", "(-)", "()", "(－)", "(－)", "(χ)"]
 
 
-def px(twips):
-    """Twips to pixels at 15 a pixel, halves away from zero."""
-    return math.floor(twips / 15 + 0.5)
+# The controls in stacking order, as the core's table places them (the
+# status line aside: it lies below the window), and the axis labels.
+CONTROLS = [c for c in webtest.LAYOUT["controls"] if c["look"] != "status"]
+AXIS_LABELS = webtest.LAYOUT["axisLabels"]
+KEY_CONTROLS = [c for c in CONTROLS if c["kind"] == "key"]
+CONTROL = {c["name"]: c for c in CONTROLS}
 
 
-# name, left, top, width, height (twips), caption, points, spoken name
-CONTROLS = [
-    ("Picture1", 120, 120, 7020, 7020, None, 9, None),
-    ("Label7", 7440, 120, 3495, 2175, None, 36, None),
-    ("Label1", 7680, 960, 1335, 735, None, 36, None),
-    ("Label2", 9000, 960, 495, 735, None, 36, None),
-    ("Label3", 9480, 960, 615, 735, None, 36, None),
-    ("Label5", 9480, 480, 615, 735, None, 36, None),
-    ("Label4", 9480, 1440, 615, 735, None, 36, None),
-    ("Label6", 10080, 860, 495, 735, None, 36, None),
-    ("Command11", 7440, 2400, 1095, 855, "－", 18, "マイナス"),
-    ("Command12", 8640, 2400, 1095, 855, "分の", 18, "分の"),
-    ("Command13", 9840, 2400, 1095, 855, "消す", 18, "消す"),
-    ("Command7", 7440, 3360, 1095, 855, "７", 20.25, "7"),
-    ("Command8", 8640, 3360, 1095, 855, "８", 20.25, "8"),
-    ("Command9", 9840, 3360, 1095, 855, "９", 20.25, "9"),
-    ("Command4", 7440, 4320, 1095, 855, "４", 20.25, "4"),
-    ("Command5", 8640, 4320, 1095, 855, "５", 20.25, "5"),
-    ("Command6", 9840, 4320, 1095, 855, "６", 20.25, "6"),
-    ("Command1", 7440, 5280, 1095, 855, "１", 20.25, "1"),
-    ("Command2", 8640, 5280, 1095, 855, "２", 20.25, "2"),
-    ("Command3", 9840, 5280, 1095, 855, "３", 20.25, "3"),
-    ("Command10", 7440, 6240, 1095, 855, "ｙ=", 20.25, "ワイ イコール"),
-    ("Command14", 8640, 6240, 1095, 855, "χ", 18, "エックス"),
-    ("Command15", 9840, 6240, 1095, 855, "グラフ", 18, "グラフ"),
-]
+def edges(name, scale):
+    """A control's left and top edges and its width on a window scaled by
+    `scale`, as both editions place them."""
+    c = CONTROL[name]
+    left, width = webtest.scaled_edges(c["left"], c["width"], scale)
+    top, _ = webtest.scaled_edges(c["top"], c["height"], scale)
+    return left, top, width
 
-# name, text, left, top, width, height: twips from the plot area's corner
-AXIS_LABELS = [
-    ("Label9", "ｙ", 3187, 35, 255, 280),
-    ("Label8", "χ", 6720, 3600, 255, 255),
-    ("Label10", "Ｏ", 3222, 3537, 245, 285),
-]
 
 # The road of one equation: key, status, cells afterwards.
 ROAD = [
@@ -99,10 +77,11 @@ class TestPage(PageTest):
         self.assertEqual(page.evaluate("document.documentElement.lang"), "ja")
         self.assertEqual(page.evaluate(RECTS_JS % '["Form1"]'), [[0, 0, 735, 485]])
 
-        names = [c[0] for c in CONTROLS] + [a[0] for a in AXIS_LABELS]
+        names = [c["name"] for c in CONTROLS] + [a["name"] for a in AXIS_LABELS]
         rects = page.evaluate(RECTS_JS % webtest.json.dumps(names))
-        expected = [[px(c[1]), px(c[2]), px(c[3]), px(c[4])] for c in CONTROLS]
-        expected += [[8 + px(a[2]), 8 + px(a[3]), px(a[4]), px(a[5])] for a in AXIS_LABELS]
+        plot = CONTROL["Picture1"]
+        expected = [[c["left"], c["top"], c["width"], c["height"]] for c in CONTROLS]
+        expected += [[plot["left"] + a["left"], plot["top"] + a["top"], a["width"], a["height"]] for a in AXIS_LABELS]
         # Cells are hidden at start-up: show them to measure them.
         page.evaluate("[1,2,3,4,5,6].forEach(function (i) { document.getElementById('Label' + i).hidden = false; })")
         rects = page.evaluate(RECTS_JS % webtest.json.dumps(names))
@@ -115,12 +94,13 @@ class TestPage(PageTest):
             return [b.id, b.textContent, b.getAttribute('aria-label'), s.fontSize, s.touchAction];
         })""")
         # A finger on a key is the page's to follow: no pan, no zoom.
-        want = {c[0]: [c[0], c[5], c[7], "%gpx" % (c[6] * 4 / 3), "none"] for c in CONTROLS if c[5]}
+        want = {c["name"]: [c["name"], c["text"], c["spoken"], "%gpx" % (c["points"] * 4 / 3), "none"]
+                for c in KEY_CONTROLS}
         self.assertEqual(len(keys), 15)
         for key in keys:
             self.assertEqual(key, want[key[0]])
-        for name, text, *_ in AXIS_LABELS:
-            self.assertEqual(page.evaluate("document.getElementById('%s').textContent" % name), text)
+        for a in AXIS_LABELS:
+            self.assertEqual(page.evaluate("document.getElementById('%s').textContent" % a["name"]), a["text"])
 
         # The equation's font is a Japanese Gothic, 36 points.
         family, size = page.evaluate("(function (s) { return [s.fontFamily, s.fontSize]; })"
@@ -177,8 +157,10 @@ class TestPage(PageTest):
                 self.assertEqual(self.state(page), pressed)
                 self.assertCanvasIsDesktopPicture(page, scale * ratio, sequence,
                                                   webtest.core_raster(scale * ratio, sequence))
-                # Its service worker fetched from this server before it stops.
-                self.assertTrue(page.evaluate("navigator.serviceWorker.ready.then(function () { return true; })"))
+                # Once ready the page registers its service worker, which
+                # fetches the site: that ends before this server stops, or
+                # the browser reports the fetch cut off as a console error.
+                page.evaluate("navigator.serviceWorker.ready.then(function () { return true; })")
 
     def test_road_of_one_fraction_equation_clicked_key_by_key(self):
         page = self.open(self.url)
@@ -195,7 +177,7 @@ class TestPage(PageTest):
         named = [(n["role"]["value"], n["name"]["value"]) for n in page.send("Accessibility.getFullAXTree")["nodes"]
                  if not n.get("ignored") and n.get("role", {}).get("value") in ("image", "button")]
         self.assertEqual(named, [("image", "座標平面"), ("image", "式 ワイ イコール マイナス 2 分の 3 エックス")] +
-                         [("button", c[7]) for c in CONTROLS if c[5]])
+                         [("button", c["spoken"]) for c in KEY_CONTROLS])
         self.assertCanvasIsDesktopPicture(page, 1, ROAD_KEYS)
         # Red from (0, -5) to (20, 25): visible from u = 3.33 to 16.67.
         _, _, shot = rgb_pixels(page.screenshot())
@@ -233,9 +215,7 @@ class TestPage(PageTest):
                 self.assertAlmostEqual(form[1], (height - form[3]) / 2, delta=1 / ratio)
                 names = ["Command1", "Command15", "Label7"]
                 for name, r in zip(names, page.evaluate(RECTS_JS % webtest.json.dumps(names))):
-                    c = next(c for c in CONTROLS if c[0] == name)
-                    at_left, wide = webtest.scaled_edges(px(c[1]), px(c[3]), scale)
-                    at_top, _ = webtest.scaled_edges(px(c[2]), px(c[4]), scale)
+                    at_left, at_top, wide = edges(name, scale)
                     self.assertAlmostEqual(r[0] - form[0], at_left, delta=0.02, msg=name)
                     self.assertAlmostEqual(r[1] - form[1], at_top, delta=0.02, msg=name)
                     self.assertAlmostEqual(r[2], wide, delta=0.02, msg=name)
@@ -268,7 +248,7 @@ class TestPage(PageTest):
                 left, top = round(canvas[0] * ratio), round(canvas[1] * ratio)
                 plot_side = math.floor(468 * scale * ratio)
                 labels = [[v * ratio for v in r] for r in
-                          page.evaluate(RECTS_JS % webtest.json.dumps([a[0] for a in AXIS_LABELS]))]
+                          page.evaluate(RECTS_JS % webtest.json.dumps([a["name"] for a in AXIS_LABELS]))]
                 for y in range(top, top + plot_side):
                     row = crop(w, shot, left, y, plot_side, 1)
                     near = [(l[0] - 2, l[0] + l[2] + 2) for l in labels if l[1] - 2 <= y <= l[1] + l[3] + 2]

@@ -28,9 +28,18 @@ options, unittest_args = parser.parse_known_args()
 SITE = os.path.join(options.web, "site")
 SINGLE = os.path.join(options.web, "velmora.html")
 
+# The window as the core's table describes it, in pixels at scale 1: the
+# export the build writes the page from (src/web/dumplayout.cpp). Its
+# numbers are the desktop's too, which test_window checks one by one.
+with open(os.path.join(options.web, "layout.json"), encoding="utf-8") as _f:
+    LAYOUT = json.load(_f)
+
+# The captions of the digit keys Command1..Command9: DIGITS[d - 1] is d's.
+DIGITS = "１２３４５６７８９"
+
 # The keys by caption, as a pupil reads them.
-KEYS = {"１": 1, "２": 2, "３": 3, "４": 4, "５": 5, "６": 6, "７": 7, "８": 8, "９": 9,
-        "ｙ=": 10, "－": 11, "分の": 12, "消す": 13, "χ": 14, "グラフ": 15}
+KEYS = {caption: d for d, caption in enumerate(DIGITS, 1)}
+KEYS.update({"ｙ=": 10, "－": 11, "分の": 12, "消す": 13, "χ": 14, "グラフ": 15})
 # The menu's steps, where a sequence names them for desktop_picture() and
 # core_raster().
 STEPS = {"ひとつ戻す": "undo", "やり直す": "redo", "点を打つ": "points"}
