@@ -1,4 +1,4 @@
-// What a screen reader is told after "グラフ" and after "消す", written
+// What a screen reader is told after "グラフ", "消す" and the menu's steps, written
 // once for the C++ tests: the core's sentences, the headless window's
 // announcement object and Orca reading the real program. The page's tests
 // read the same cases from tests/web/announcements.py.
@@ -26,5 +26,12 @@ inline constexpr Drawn drawnLines[] = {
 
 // What "消す" announces, whether or not there were lines.
 inline const QString clearedSentence = "グラフを消しました。";
+
+// The falling fraction's line (drawnLines above) taken back with
+// ひとつ戻す, drawn again with やり直す, and what "グラフ" announces for it
+// with 点を打つ on: the lattice point nearest the origin, after the rest.
+inline const QString takenBackFalling = "y = −3/2 χ のグラフをとり消しました。";
+inline const QString drawnAgainFalling = "y = −3/2 χ のグラフをもう一度かきました。";
+inline const QString fallingWithPoint = "y = −3/2 χ のグラフをかきました。右下がり、赤。原点と点 (2, −3) を通ります。";
 
 }  // namespace testing

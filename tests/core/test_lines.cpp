@@ -1,5 +1,6 @@
 // The lines of a lesson: taking the last one back and drawing it again, and
 // the points on each line where both coordinates are whole numbers.
+#include "announcements.h"
 #include "core/speech.h"
 #include "plotfixture.h"
 
@@ -24,17 +25,17 @@ struct Equation {
 
 std::vector<Equation> everyEquation()
 {
-    const QStringList digits{"１", "２", "３", "４", "５", "６", "７", "８", "９"};
     std::vector<Equation> all;
     for (const QString sign : {"", "－ "}) {
         const int s = sign.isEmpty() ? 1 : -1;
         all.push_back({"ｙ= " + sign + "χ", s, 1});
         // A coefficient or denominator is 2 to 9; a numerator 1 to 9.
         for (int q = 2; q <= 9; ++q) {
-            all.push_back({"ｙ= " + sign + digits[q - 1] + " χ", s * q, 1});
-            all.push_back({"ｙ= " + sign + digits[q - 1] + " 分の χ", 0, q});
+            all.push_back({"ｙ= " + sign + digitCaptions[q - 1] + " χ", s * q, 1});
+            all.push_back({"ｙ= " + sign + digitCaptions[q - 1] + " 分の χ", 0, q});
             for (int p = 1; p <= 9; ++p)
-                all.push_back({"ｙ= " + sign + digits[q - 1] + " 分の " + digits[p - 1] + " χ", s * p, q});
+                all.push_back(
+                    {"ｙ= " + sign + digitCaptions[q - 1] + " 分の " + digitCaptions[p - 1] + " χ", s * p, q});
         }
     }
     return all;
@@ -166,11 +167,8 @@ void TestLines::sentences_data()
     QTest::addColumn<QStringList>("said");  // after each "グラフ", ひとつ戻す (↶) and やり直す (↷)
     QTest::newRow("drawn, taken back, drawn again")
         << "ｙ= － ２ 分の ３ χ グラフ ↶ ↷" << false
-        << QStringList{"y = −3/2 χ のグラフをかきました。右下がり、赤。", "y = −3/2 χ のグラフをとり消しました。",
-                       "y = −3/2 χ のグラフをもう一度かきました。"};
-    QTest::newRow("with points") << "ｙ= － ２ 分の ３ χ グラフ" << true
-                                 << QStringList{"y = −3/2 χ のグラフをかきました。右下がり、赤。"
-                                                "原点と点 (2, −3) を通ります。"};
+        << QStringList{"y = −3/2 χ のグラフをかきました。右下がり、赤。", takenBackFalling, drawnAgainFalling};
+    QTest::newRow("with points") << "ｙ= － ２ 分の ３ χ グラフ" << true << QStringList{fallingWithPoint};
     QTest::newRow("with points, y = 1/9 χ") << "ｙ= ９ 分の １ χ グラフ" << true
                                             << QStringList{"y = 1/9 χ のグラフをかきました。右上がり、青。"
                                                            "原点と点 (9, 1) を通ります。"};

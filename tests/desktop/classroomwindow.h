@@ -152,7 +152,8 @@ inline QAction* menuAction(const desktop::MainWindow& form, const char* name)
 }
 
 // A right click on the window where a teacher would make it, then a click
-// on the menu's item.
+// on the menu's item. A greyed-out item leaves the menu open, as a teacher
+// finds it; Esc closes it then.
 inline void chooseFromMenu(desktop::MainWindow& form, const char* name, QPoint at = {240, 240})
 {
     QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, at);
@@ -161,6 +162,8 @@ inline void chooseFromMenu(desktop::MainWindow& form, const char* name, QPoint a
     QAction* action = menuAction(form, name);
     QVERIFY2(action, name);
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+    if (!action->isEnabled())
+        QTest::keyClick(menu, Qt::Key_Escape);
     QTRY_VERIFY(!menu->isVisible());
 }
 

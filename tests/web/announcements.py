@@ -15,5 +15,12 @@ DRAWN = [
 # What "消す" announces, whether or not there were lines.
 CLEARED = "グラフを消しました。"
 
+# The falling fraction's line taken back with ひとつ戻す, drawn again with
+# やり直す, and what "グラフ" announces for it with 点を打つ on: the lattice
+# point nearest the origin, after the rest.
+TAKEN_BACK_FALLING = "y = −3/2 χ のグラフをとり消しました。"
+DRAWN_AGAIN_FALLING = "y = −3/2 χ のグラフをもう一度かきました。"
+FALLING_WITH_POINT = "y = −3/2 χ のグラフをかきました。右下がり、赤。原点と点 (2, −3) を通ります。"
+
 # The sentence of a line by its name above.
 SAID = {name: said for name, _, said in DRAWN}

@@ -14,6 +14,7 @@ import re
 import shutil
 import tempfile
 
+import announcements
 import cdp
 import webtest
 from announcements import CLEARED, DRAWN
@@ -506,7 +507,7 @@ class TestClassroom(PageTest):
         # Seeded random lessons, with keys and the menu: after every step the
         # canvas is the desktop's picture of the lines left, keyed one by one
         # in a fresh window (with its points, when they are on).
-        digits = "２３４５６７８９"
+        digits = webtest.DIGITS[1:]  # a coefficient or denominator is 2 to 9
 
         def from_menu(item):
             # A greyed-out item keeps the menu open, as a desktop's does: Esc.
@@ -534,7 +535,7 @@ class TestClassroom(PageTest):
                     sign = random.choice(["", "－ "])
                     equation = random.choice(["ｙ= %sχ" % sign, "ｙ= %s%s χ" % (sign, random.choice(digits)),
                                               "ｙ= %s%s 分の %s χ" % (sign, random.choice(digits),
-                                                                     random.choice("１" + digits))])
+                                                                     random.choice(webtest.DIGITS))])
                     step = equation + " グラフ"
                     drawn.append(equation)
                     taken_back.clear()
@@ -578,7 +579,7 @@ class TestClassroom(PageTest):
         self.right_click(page, 300, 100)
         self.assertEqual(page.evaluate(disabled), ["menu-redo"])
         page.click_key("menu-undo")
-        self.assertEqual(page.evaluate(said), "y = −3/2 χ のグラフをとり消しました。")
+        self.assertEqual(page.evaluate(said), announcements.TAKEN_BACK_FALLING)
         # The panel keeps the equation: a step back in the picture only.
         self.assertEqual(self.state(page)["cells"][2:5], ["－", "2", "3"])
         self.assertCanvasIsDesktopPicture(page, 1, "")
@@ -590,7 +591,7 @@ class TestClassroom(PageTest):
             self.key(page, key, code, vk)
         self.assertCanvasIsDesktopPicture(page, 1, "")
         self.key(page, "y", "KeyY", 89, CTRL)
-        self.assertEqual(page.evaluate(said), "y = −3/2 χ のグラフをもう一度かきました。")
+        self.assertEqual(page.evaluate(said), announcements.DRAWN_AGAIN_FALLING)
         self.assertCanvasIsDesktopPicture(page, 1, "ｙ= － ２ 分の ３ χ グラフ")
 
     def test_points_dotted_remembered_and_copied(self):
@@ -610,7 +611,7 @@ class TestClassroom(PageTest):
         # With a screen reader: the point to start from.
         self.press(page, "ｙ= － ２ 分の ３ χ グラフ")
         self.assertEqual(page.evaluate("document.getElementById('announcer').textContent"),
-                         "y = −3/2 χ のグラフをかきました。右下がり、赤。原点と点 (2, −3) を通ります。")
+                         announcements.FALLING_WITH_POINT)
         # Remembered on this device.
         page.navigate(self.url)
         self.press(page, "ｙ= ７ 分の ２ χ グラフ")

@@ -1,10 +1,9 @@
 // Taking back the last line and drawing it again, with the keyboard and the
-// menu, and each line's lattice points as dots, in the window headless.
-// Settings go to a private folder, never the user's.
-#include "desktop/mainwindow.h"
+// menu, and each line's lattice points as dots, in the window headless
+// (classroomwindow.h: settings in a private folder, a projector's screen).
+#include "announcements.h"
+#include "classroomwindow.h"
 #include "desktop/plotarea.h"
-#include "keysequence.h"
-#include "windowcells.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -22,11 +21,6 @@
 using namespace testing;
 
 namespace {
-
-QSettings storedSettings()
-{
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, "velmora", "velmora");
-}
 
 // The picture of a fresh window with these lines keyed one by one, their
 // points dotted or not; the stored settings left as they were.
@@ -48,29 +42,6 @@ QImage freshPicture(const QStringList& lines, bool points)
     return picture;
 }
 
-QAction* menuAction(const desktop::MainWindow& form, const char* name)
-{
-    for (QAction* action : form.contextMenu()->actions())
-        if (action->objectName() == name)
-            return action;
-    return nullptr;
-}
-
-// A right click where a teacher would make it, then a click on the item;
-// a greyed-out item leaves the menu open, and Esc closes it.
-void chooseFromMenu(desktop::MainWindow& form, const char* name)
-{
-    QTest::mouseClick(form.windowHandle(), Qt::RightButton, {}, {240, 240});
-    QMenu* menu = form.contextMenu();
-    QVERIFY(QTest::qWaitFor([&] { return menu->isVisible(); }));
-    QAction* action = menuAction(form, name);
-    QVERIFY2(action, name);
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-    if (menu->isVisible())
-        QTest::keyClick(menu, Qt::Key_Escape);
-    QTRY_VERIFY(!menu->isVisible());
-}
-
 // Which of the menu's items can be chosen, as it opens: "+" or "-" each.
 QString enabledItems(desktop::MainWindow& form)
 {
@@ -90,6 +61,8 @@ QString enabledItems(desktop::MainWindow& form)
 class TestTakeBack : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { checkClassroomSetUp(); }
+    void init() { forgetSettings(); }
     void keysAndMenuLeaveThePictureOfTheLinesLeft();
     void greyedOutUntilThereIsALineAndSaidAloud();
     void pointsRememberedAndCopied();
@@ -99,7 +72,7 @@ private slots:
 // picture is that of a fresh window with the lines left keyed again.
 void TestTakeBack::keysAndMenuLeaveThePictureOfTheLinesLeft()
 {
-    const QStringList digits{"２", "３", "４", "５", "６", "７", "８", "９"};
+    const QStringList digits = digitCaptions.mid(1);  // a coefficient or denominator is 2 to 9
     using Step = std::function<void(desktop::MainWindow&)>;
     const auto key = [](Qt::Key key, Qt::KeyboardModifiers modifiers) {
         return [=](desktop::MainWindow& form) { QTest::keyClick(&form, key, modifiers); };
@@ -172,7 +145,7 @@ void TestTakeBack::greyedOutUntilThereIsALineAndSaidAloud()
     const QStringList panel = cells(form);
     const QString status = form.findChild<QLabel*>("Label11")->text();
     chooseFromMenu(form, "undo");
-    QCOMPARE(form.announced(), "y = −3/2 χ のグラフをとり消しました。");
+    QCOMPARE(form.announced(), takenBackFalling);
     QCOMPARE(form.plotArea().picture(), grid);
     // A step back in the picture only: the panel and the status stay.
     QCOMPARE(cells(form), panel);
@@ -183,7 +156,7 @@ void TestTakeBack::greyedOutUntilThereIsALineAndSaidAloud()
     QTest::keyClick(&form, Qt::Key_Escape);
     QCOMPARE(form.plotArea().picture(), grid);
     QTest::keyClick(&form, Qt::Key_Y, Qt::ControlModifier);
-    QCOMPARE(form.announced(), "y = −3/2 χ のグラフをもう一度かきました。");
+    QCOMPARE(form.announced(), drawnAgainFalling);
     QCOMPARE(form.plotArea().picture(), freshPicture({"ｙ= － ２ 分の ３ χ"}, false));
 }
 
@@ -216,7 +189,7 @@ void TestTakeBack::pointsRememberedAndCopied()
         QCOMPARE(without.pixel(dot) & 0xffffff, 0xffff80u);
         // With a screen reader: the point to start from.
         click(form, "ｙ= － ２ 分の ３ χ グラフ");
-        QCOMPARE(form.announced(), "y = −3/2 χ のグラフをかきました。右下がり、赤。原点と点 (2, −3) を通ります。");
+        QCOMPARE(form.announced(), fallingWithPoint);
     }
     {
         // Remembered on this computer.
@@ -233,14 +206,6 @@ void TestTakeBack::pointsRememberedAndCopied()
     }
 }
 
-int main(int argc, char* argv[])
-{
-    QTemporaryDir config;
-    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    TestTakeBack test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
-}
+CLASSROOM_TEST_MAIN(TestTakeBack)
 
-#include "test_takeback.moc"
+#include "test_classroom_takeback.moc"
