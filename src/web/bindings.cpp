@@ -70,8 +70,8 @@ EMSCRIPTEN_KEEPALIVE int velmora_press(int key)
     return changed(theLesson->press(static_cast<equation::Key>(key)));
 }
 
-// "ひとつ戻す" and "やり直す": the last line taken back, or drawn again;
-// the Pressed bits, as for a click.
+// The menu's steps back and forward: the last line taken back, or drawn
+// again; the Pressed bits, as for a click.
 EMSCRIPTEN_KEEPALIVE int velmora_take_back()
 {
     return theLesson ? changed(theLesson->takeBack()) : 0;
@@ -82,7 +82,7 @@ EMSCRIPTEN_KEEPALIVE int velmora_draw_again()
     return theLesson ? changed(theLesson->drawAgain()) : 0;
 }
 
-// "点を打つ": each line's lattice points as dots, or not; the Pressed bits.
+// Each line's lattice points as dots, or not; the Pressed bits.
 EMSCRIPTEN_KEEPALIVE int velmora_show_points(int shown)
 {
     return theLesson ? changed(theLesson->showPoints(shown != 0)) : 0;
