@@ -122,6 +122,11 @@ TURNED = [
 ]
 
 
+def overlap(a, b):
+    """Whether two boxes (left, top, width, height) overlap."""
+    return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]
+
+
 def captions(text):
     return ["Command%d" % KEYS[c] for c in text.split()]
 
@@ -330,8 +335,11 @@ class Fingers:
                     left, top, width, height = self.box(page, "menu")
                     self.assertTrue(left >= 0 and top >= 0 and left + width <= view_width
                                     and top + height <= view_height, "the menu at %s" % [left, top, width, height])
-                    # A tap beside it closes it and presses nothing under it.
-                    self.tap(page, "３")
+                    # A tap beside it closes it and presses nothing under it:
+                    # on a key the menu leaves uncovered.
+                    menu = self.box(page, "menu")
+                    beside = next(c for c in KEYS if not overlap(self.box(page, "Command%d" % KEYS[c]), menu))
+                    self.tap(page, beside)
                     self.until(page, "document.getElementById('menu').hidden")
                 self.assertEqual(page.evaluate("document.getElementById('menu').hidden"), True)
                 page.click(*self.point(page, "消す"))

@@ -236,7 +236,12 @@ class TestFonts(PageTest):
 
     def test_menu_items_show_their_whole_text(self):
         page = self.open(self.url)
+        # Two lines, one taken back: every item can be chosen, none greyed out.
+        self.press(page, "ｙ= ２ χ グラフ ｙ= ３ χ グラフ")
         self.right_click(page, 200, 200)
+        page.click_key("menu-undo")
+        self.right_click(page, 200, 200)
+        self.assertEqual(page.evaluate("document.querySelectorAll('#menu [aria-disabled=true]').length"), 0)
         shot = Shot(page.screenshot())
         for item in page.evaluate(BOXES_JS % (json.dumps("#menu button"), 1)):
             if not item["shown"]:
