@@ -41,25 +41,116 @@ def write(path, data):
     os.replace(tmp, path)
 
 
-def smaller_png(path):
-    """The PNG again with its pixels compressed as hard as zlib can (the
-    renderer's own level leaves a tenth on the table): the same picture,
-    fewer bytes for the pupils' first visit."""
-    data = read(path, "rb")
+def png_chunks(data):
+    """The chunks of a PNG file: (type, body) in order."""
     chunks, at = [], 8
     while at < len(data):
         length, kind = struct.unpack(">I4s", data[at:at + 8])
         chunks.append((kind, data[at + 8:at + 8 + length]))
         at += 12 + length
-    pixels = zlib.decompress(b"".join(body for kind, body in chunks if kind == b"IDAT"))
-    out, written = [data[:8]], False
-    for kind, body in chunks:
-        if kind == b"IDAT":
-            if written:
-                continue  # all of the pixels went into the first
-            body, written = zlib.compress(pixels, 9), True
-        out.append(struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body)))
-    write(path, b"".join(out))
+    return chunks
+
+
+def png_chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+
+def png_pixels(data):
+    """The pixels of an 8-bit, non-interlaced PNG (RGB, RGBA or with a
+    palette), as one RGBA tuple of bytes per pixel, row after row; and
+    the width and height."""
+    chunks = png_chunks(data)
+    width, height, depth, kind, _, _, interlaced = struct.unpack(">IIBBBBB", chunks[0][1])
+    channels = {2: 3, 3: 1, 6: 4}.get(kind)
+    if depth != 8 or interlaced or not channels:
+        raise SystemExit("pack.py: a PNG it cannot read (depth %d, colour type %d)" % (depth, kind))
+    raw = zlib.decompress(b"".join(body for name, body in chunks if name == b"IDAT"))
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        at = y * (stride + 1)
+        method, row = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        for i in range(stride) if method else ():
+            left = row[i - channels] if i >= channels else 0
+            up = previous[i]
+            if method == 1:
+                row[i] = (row[i] + left) & 255
+            elif method == 2:
+                row[i] = (row[i] + up) & 255
+            elif method == 3:
+                row[i] = (row[i] + ((left + up) >> 1)) & 255
+            else:
+                corner = previous[i - channels] if i >= channels else 0
+                guess = left + up - corner
+                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up), (abs(guess - corner), 2, corner))
+                row[i] = (row[i] + near[2]) & 255
+        rows.append(row)
+        previous = row
+    if kind == 3:
+        palette = next(body for name, body in chunks if name == b"PLTE")
+        alpha = next((body for name, body in chunks if name == b"tRNS"), b"")
+        colours = [palette[i * 3:i * 3 + 3] + bytes([alpha[i] if i < len(alpha) else 255])
+                   for i in range(len(palette) // 3)]
+        return [colours[index] for row in rows for index in row], width, height
+    opaque = b"\xff" if channels == 3 else b""
+    return [bytes(row[i:i + channels]) + opaque for row in rows for i in range(0, stride, channels)], width, height
+
+
+def smaller_png(path):
+    """The PNG again, the very same pixels in fewer bytes for the pupils'
+    first visit: a drawn icon has at most 256 colours, so with a palette,
+    one byte a pixel instead of three or four; and compressed as hard as
+    zlib can (the renderer's own level leaves a tenth on the table). Only
+    the pixels are kept (no background hint, which browsers don't use);
+    the result is read back and checked."""
+    data = read(path, "rb")
+    pixels, width, height = png_pixels(data)
+    # In the order they first appear, translucent ones first, so that the
+    # palette's alpha table stops where the opaque ones begin.
+    colours = sorted(dict.fromkeys(pixels), key=lambda c: c[3] == 255)
+    chunks = png_chunks(data)
+    if len(colours) <= 256:
+        index = {colour: i for i, colour in enumerate(colours)}
+        header = struct.pack(">IIBBBBB", width, height, 8, 3, 0, 0, 0)
+        rows = b"".join(b"\0" + bytes(index[c] for c in pixels[y * width:(y + 1) * width]) for y in range(height))
+        alpha = bytes(c[3] for c in colours).rstrip(b"\xff")
+        extra = [png_chunk(b"PLTE", b"".join(c[:3] for c in colours))] + ([png_chunk(b"tRNS", alpha)] if alpha else [])
+    else:
+        # Too many colours for a palette: the renderer's own rows, packed harder.
+        header = chunks[0][1]
+        rows = zlib.decompress(b"".join(body for kind, body in chunks if kind == b"IDAT"))
+        extra = []
+    packer = zlib.compressobj(9, zlib.DEFLATED, 15, 9)
+    smaller = b"".join([data[:8], png_chunk(b"IHDR", header)] + extra +
+                       [png_chunk(b"IDAT", packer.compress(rows) + packer.flush()), png_chunk(b"IEND", b"")])
+    if png_pixels(smaller)[0] != pixels:
+        raise SystemExit("pack.py: %s is not the same picture with fewer bytes" % path)
+    if len(smaller) < len(data):
+        write(path, smaller)
+
+
+def compact_script(code):
+    """A script without its comment lines, indentation and blank lines: the
+    same program in fewer bytes for the pupils' first visit. Every line
+    break stays, so no statement runs into the next; none of the page's
+    scripts has a string across lines."""
+    if "`" in code:
+        raise SystemExit("pack.py: a script with a template string, whose lines compact_script would change")
+    lines = (line.strip() for line in code.split("\n"))
+    return "\n".join(line for line in lines if line and not line.startswith("//"))
+
+
+def compact_style(style):
+    """A style sheet without its comments, indentation and blank lines."""
+    lines = (line.strip() for line in re.sub(r"/\*.*?\*/", "", style, flags=re.S).split("\n"))
+    return "\n".join(line for line in lines if line)
+
+
+def compact_page(text):
+    """The page with its inline scripts and style compacted."""
+    text = re.sub(r"<script>(.*?)</script>", lambda m: "<script>%s</script>" % compact_script(m.group(1)), text,
+                  flags=re.S)
+    return re.sub(r"<style>(.*?)</style>", lambda m: "<style>%s</style>" % compact_style(m.group(1)), text, flags=re.S)
 
 
 def start_picture(path):
@@ -291,7 +382,7 @@ def main():
     # their own and checks what it gets: a page never runs with another
     # version's program, from the service worker's copy of an older version
     # or from a server caught halfway through an update.
-    template = read(os.path.join(args.source, "index.html"))
+    template = compact_page(read(os.path.join(args.source, "index.html")))
     program = read(os.path.join(args.site, "velmora.js"), "rb")
     core = read(os.path.join(args.site, "velmora.wasm"), "rb")
     version = hashlib.sha256(program + b"\0" + core).hexdigest()[:12]
@@ -300,7 +391,7 @@ def main():
                              '<link rel="preload" href="%s" as="script" integrity="%s">'
                              % (program_url, digest(program)))
     site_page = replace_once(site_page, "program.src = 'velmora.js';",
-                             "program.src = '%s';\n    program.integrity = '%s';" % (program_url, digest(program)))
+                             "program.src = '%s';\nprogram.integrity = '%s';" % (program_url, digest(program)))
     site_page = replace_once(site_page, "fetch('velmora.wasm', { credentials: 'same-origin' })",
                              "fetch('%s', { credentials: 'same-origin', integrity: '%s' })"
                              % (core_url, digest(core)))
@@ -321,7 +412,7 @@ def main():
             {"src": "icon-512.png", "sizes": "512x512", "type": "image/png", "purpose": "any"},
         ],
     }
-    write(os.path.join(args.site, "manifest.webmanifest"), json.dumps(manifest, ensure_ascii=False, indent=1) + "\n")
+    write(os.path.join(args.site, "manifest.webmanifest"), json.dumps(manifest, ensure_ascii=False, separators=(",", ":")))
 
     # The service worker keeps every file under the address the page asks
     # for; the page, program and WebAssembly with their digests, which the
@@ -336,7 +427,7 @@ def main():
     urls = {"velmora.js": program_url, "velmora.wasm": core_url}
     kept = {urls.get(name, name): digest(contents[name]) if name in ("index.html", *urls) else ""
             for name in files}
-    worker = read(os.path.join(args.source, "sw.js"))
+    worker = compact_script(read(os.path.join(args.source, "sw.js")))
     worker = worker.replace("@CACHE@", cache).replace("@FILES@", json.dumps(kept, separators=(",", ":")))
     write(os.path.join(args.site, "sw.js"), worker)
 

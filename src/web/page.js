@@ -96,19 +96,27 @@
     return [root.clientWidth || window.innerWidth, root.clientHeight || window.innerHeight];
   }
 
-  // The window at its place and scale (placeWindow(), in the page), and the
-  // canvas on whole device pixels with a backing store of the plot area's
-  // size in device pixels, drawn by the core at that ratio.
+  // The window at its place and scale (placeWindow(), in the page), its
+  // picture (placePicture()), and every text placed by its ink.
   function fit() {
+    scale = placeWindow();
+    placePicture();
+    placeLabels();
+    placeTexts();
+  }
+
+  // The canvas on whole device pixels at the window's scale, with a backing
+  // store of the plot area's size in device pixels, drawn by the core at
+  // that ratio.
+  function placePicture() {
     var dpr = window.devicePixelRatio || 1;
-    var s = scale = placeWindow();
     var snap = function (v) { return Math.round(v * dpr) / dpr; };
     var px = function (v) { return v + 'px'; };
 
-    canvas.style.left = px(snap(plotLeft * s));
-    canvas.style.top = px(snap(plotTop * s));
-    if (s * dpr !== ratio) {
-      ratio = s * dpr;
+    canvas.style.left = px(snap(plotLeft * scale));
+    canvas.style.top = px(snap(plotTop * scale));
+    if (scale * dpr !== ratio) {
+      ratio = scale * dpr;
       _velmora_set_ratio(ratio);
       repaint();
     }
@@ -118,8 +126,6 @@
     layer.left = canvas.style.left;
     layer.top = canvas.style.top;
     layer.width = layer.height = canvas.style.width;
-    placeLabels();
-    placeTexts();
   }
 
   // -- every text inside its control, whatever the font --------------------------
@@ -763,15 +769,25 @@
     fit();
   }
 
-  // The core's first picture is drawn once, at the ratio it is shown at,
-  // over the same picture drawn from the page at ratio 1.
+  // The core starts as soon as it has arrived (the window's first frame is
+  // out by then) and its first picture, drawn once at the ratio it is shown
+  // at, goes over the same picture drawn from the page at ratio 1 in the
+  // next frame. Nothing else holds that frame up: the texts, which the first
+  // frame shows centred, are placed by their ink after it, and the keys
+  // pressed until then are pressed there.
   function start() {
     scale = placeWindow();
     ratio = scale * (window.devicePixelRatio || 1);
     _velmora_start(ratio);
     context = canvas.getContext('2d', { alpha: false });
-    measure = document.createElement('canvas').getContext('2d');
     repaint();
+    placePicture();
+    afterAFrame(begin);
+  }
+
+  // The page at work: texts placed, keys and keyboard answering.
+  function begin() {
+    measure = document.createElement('canvas').getContext('2d');
     started = true;
     fit();
     show();
@@ -788,7 +804,7 @@
     listen();
     watchRatio();
     early.splice(0).forEach(press);
-    requestAnimationFrame(function () { setTimeout(settle); });
+    afterAFrame(settle);
   }
 
   // Once the core's picture is on screen: what the device remembers
@@ -811,14 +827,12 @@
     }
   }
 
-  // The page runs once the window's first frame is out; the core starts
-  // after one more, so as not to hold that frame up on its way to the
-  // screen.
-  function afterAFrame() {
-    requestAnimationFrame(function () { setTimeout(start); });
+  // Once the frame being made is on its way to the screen.
+  function afterAFrame(then) {
+    requestAnimationFrame(function () { setTimeout(then); });
   }
 
   bind();
-  if (runtimeInitialized) afterAFrame();
-  else Module.onRuntimeInitialized = afterAFrame;
+  if (runtimeInitialized) start();
+  else Module.onRuntimeInitialized = start;
 })();
