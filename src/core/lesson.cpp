@@ -32,12 +32,10 @@ Changes Lesson::press(Key key)
         takenBack_.clear();
     }
     if (key == Key::Clear) {
-        picture_.reset();
         lines_.clear();
         takenBack_.clear();
-        labels_.clear();
         changes.erased = true;
-        changes.dirty = {0, 0, picture_.raster().side(), picture_.raster().side()};
+        changes.dirty = drawAll();  // the grid alone
         changes.announcement = speech::erased();
     }
     return changes;

@@ -5,7 +5,6 @@
 
 #include "equation.h"
 
-#include <optional>
 #include <string>
 
 namespace speech {

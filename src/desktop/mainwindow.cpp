@@ -50,6 +50,16 @@ QSettings settings()
     return QSettings(QSettings::IniFormat, QSettings::UserScope, "velmora", "velmora");
 }
 
+// A setting is stored only while it is on.
+void remember(const char* key, bool on)
+{
+    auto stored = settings();
+    if (on)
+        stored.setValue(key, true);
+    else
+        stored.remove(key);
+}
+
 constexpr const char* lineLabelsKey = "lineLabels";
 constexpr const char* pointsKey = "points";
 constexpr double menuPoints = 12;
@@ -373,21 +383,13 @@ void MainWindow::layOut()
 void MainWindow::setLineLabels(bool on)
 {
     picture_->setLabelsShown(on);
-    auto stored = settings();
-    if (on)
-        stored.setValue(lineLabelsKey, true);
-    else
-        stored.remove(lineLabelsKey);
+    remember(lineLabelsKey, on);
 }
 
 void MainWindow::setPoints(bool on)
 {
     showChanges(lesson_.showPoints(on));
-    auto stored = settings();
-    if (on)
-        stored.setValue(pointsKey, true);
-    else
-        stored.remove(pointsKey);
+    remember(pointsKey, on);
 }
 
 QImage MainWindow::graphImage()

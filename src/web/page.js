@@ -25,7 +25,6 @@
                        // loader, when the program could not load)
   var lineLabels;      // the lines' equations over the picture, when asked for
   var labelsOn = false;
-  var pointsOn = false; // each line's lattice points as dots
   var menu, shade;     // the context menu and what closes it
   var menuItems = {};  // its items by action
   var refocus = null;  // what had the focus before the menu opened
@@ -297,7 +296,6 @@
   }
 
   function setPoints(on, remember) {
-    pointsOn = on;
     menuItems.points.setAttribute('aria-checked', String(on));
     showChanged(_velmora_show_points(on ? 1 : 0));
     if (remember) rememberSetting(POINTS_KEY, on);
@@ -617,7 +615,7 @@
     else if (action === 'save') saveGraph();
     else if (action === 'fullscreen') toggleFullscreen();
     else if (action === 'labels') setLabels(!labelsOn, true);
-    else if (action === 'points') setPoints(!pointsOn, true);
+    else if (action === 'points') setPoints(!_velmora_points_shown(), true);
   }
 
   // Greyed out where the core says there is nothing to do: nothing to
