@@ -78,14 +78,21 @@ def weight(web):
 # first contentful paint (on both pages the canvas, keys and panel appear in
 # one frame). And, beside it, when the canvas first shows a picture put there
 # by putImageData (the page's core) or, on the floor page, drawn by fillRect:
-# the frame after that drawing, timed the same way on both pages.
+# the end of the frame after that drawing, once the browser has laid it out,
+# painted it and handed it on, timed the same way on both pages. (The start
+# of that frame would time the floor's grid before its window is laid out:
+# on a slow CPU, before anything of it is on screen.)
 CANVAS_WATCH_JS = """(function () {
     function watch(name) {
         var drawing = CanvasRenderingContext2D.prototype[name];
         CanvasRenderingContext2D.prototype[name] = function () {
             if (!window.benchCanvasDrawn) {
                 window.benchCanvasDrawn = true;
-                requestAnimationFrame(function () { window.benchCanvasShown = performance.now(); });
+                requestAnimationFrame(function () {
+                    var after = new MessageChannel();
+                    after.port1.onmessage = function () { window.benchCanvasShown = performance.now(); };
+                    after.port2.postMessage(0);
+                });
             }
             return drawing.apply(this, arguments);
         };

@@ -458,13 +458,15 @@ def main():
     for reference in ("velmora.wasm", "manifest.webmanifest", "icon-192.png", "apple-touch-icon.png"):
         if reference in single:
             raise SystemExit("pack.py: the single file still refers to " + reference)
-    # The program from the page too: kept as text until the window's first
-    # frame is out, then run as an inline script.
+    # The program from the page too: kept as text after the window, and
+    # before the script that runs it once the window's first frame is out,
+    # which therefore finds it read whenever the browser paints that frame.
     loaded = "program.src = 'velmora.js';"
-    if single.count(loaded) != 1 or single.count("</body>") != 1:
+    started = single.rfind("<script>")
+    if single.count(loaded) != 1 or single.find(loaded, started) < 0:
         raise SystemExit("pack.py: no loading of the script to replace")
     single = single.replace(loaded, "program.text = document.getElementById('program').textContent;")
-    single = single.replace("</body>", '<script type="text/plain" id="program">%s</script>\n</body>' % script)
+    single = single[:started] + '<script type="text/plain" id="program">%s</script>\n' % script + single[started:]
     write(args.single, with_policy(single, program=script, images="'self' data:"))
 
 

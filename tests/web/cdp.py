@@ -274,11 +274,13 @@ class SiteServer:
     `requests` lists the paths asked for. Paths in `hold` (whatever their
     query) are answered only once release() is called (a slow network, for
     as long as a test likes);
+    `cut` maps paths to a byte offset: the file is sent up to there at
+    once and the rest on release() (a page that stalls on the way);
     `types` maps file extensions to other media types (a server that doesn't
     know a type); `headers` are sent with every answer (a school's own
     Content-Security-Policy)."""
 
-    def __init__(self, folder, port=0, hold=(), types=None, headers=None):
+    def __init__(self, folder, port=0, hold=(), types=None, headers=None, cut=None):
         server = self
         self.requests = []
         self.held = set(hold)
@@ -289,8 +291,21 @@ class SiteServer:
 
             def do_GET(self):
                 server.requests.append(self.path)
-                if urllib.parse.urlsplit(self.path).path in server.held:
+                path = urllib.parse.urlsplit(self.path).path
+                if path in server.held:
                     server.released.wait(TIMEOUT)
+                if path in (cut or {}):
+                    with open(os.path.join(folder, path.lstrip("/")), "rb") as f:
+                        data = f.read()
+                    self.send_response(200)
+                    self.send_header("Content-Type", self.guess_type(path))
+                    self.send_header("Content-Length", str(len(data)))
+                    self.end_headers()
+                    self.wfile.write(data[:cut[path]])
+                    self.wfile.flush()
+                    server.released.wait(TIMEOUT)
+                    self.wfile.write(data[cut[path]:])
+                    return
                 super().do_GET()
 
             def end_headers(self):

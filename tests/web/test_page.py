@@ -4,6 +4,7 @@ by key, the canvas against the desktop's stored picture at ratio 1 and 2,
 fitting other viewports, a change of device pixel ratio, keyboard focus and
 taps."""
 import math
+import os
 
 import cdp
 import webtest
@@ -161,6 +162,36 @@ class TestPage(PageTest):
                 # fetches the site: that ends before this server stops, or
                 # the browser reports the fetch cut off as a console error.
                 page.evaluate("navigator.serviceWorker.ready.then(function () { return true; })")
+
+    def test_no_frame_shows_the_keys_without_the_picture(self):
+        # The page stalls on its way in right after the window, before the
+        # script that puts the start-up picture on the canvas: whatever the
+        # browser paints meanwhile, it never shows the keys and panel
+        # around an empty plot area. Once the rest arrives, all of it shows.
+        with open(os.path.join(webtest.SITE, "index.html"), "rb") as f:
+            page_bytes = f.read()
+        window_end = page_bytes.index(b'<div id="announcer"')
+        with cdp.SiteServer(webtest.SITE, cut={"/index.html": window_end}) as server:
+            page = self.browser.new_page(735, 485, 1)
+            self.pages.append(page)
+            page.send("Page.navigate", {"url": server.url + "index.html"})
+            page.evaluate("""new Promise(function (resolve) {
+                (function check() {
+                    if (document.getElementById('Label10')) resolve(true);
+                    else setTimeout(check, 10);
+                })();
+            })""")
+            for stalled in (True, False):
+                if not stalled:
+                    server.release()
+                    page.wait_ready()
+                width, _, shot = rgb_pixels(page.screenshot())
+                pixel = lambda x, y: shot[(y * width + x) * 3:(y * width + x) * 3 + 3]
+                keys, axis = pixel(600, 20) == b"\xff\x80\x00", pixel(241, 300) == BLACK
+                self.assertEqual(keys, axis, "the panel %s, the y axis %s (%s)"
+                                 % ("on show" if keys else "hidden", "drawn" if axis else "missing",
+                                    "the page stalled" if stalled else "the whole page"))
+                self.assertTrue(keys or stalled)
 
     def test_road_of_one_fraction_equation_clicked_key_by_key(self):
         page = self.open(self.url)
