@@ -163,35 +163,41 @@ class TestPage(PageTest):
                 # the browser reports the fetch cut off as a console error.
                 page.evaluate("navigator.serviceWorker.ready.then(function () { return true; })")
 
-    def test_no_frame_shows_the_keys_without_the_picture(self):
-        # The page stalls on its way in right after the window, before the
-        # script that puts the start-up picture on the canvas: whatever the
-        # browser paints meanwhile, it never shows the keys and panel
-        # around an empty plot area. Once the rest arrives, all of it shows.
-        with open(os.path.join(webtest.SITE, "index.html"), "rb") as f:
-            page_bytes = f.read()
-        window_end = page_bytes.index(b'<div id="announcer"')
-        with cdp.SiteServer(webtest.SITE, cut={"/index.html": window_end}) as server:
-            page = self.browser.new_page(735, 485, 1)
-            self.pages.append(page)
-            page.send("Page.navigate", {"url": server.url + "index.html"})
-            page.evaluate("""new Promise(function (resolve) {
-                (function check() {
-                    if (document.getElementById('Label10')) resolve(true);
-                    else setTimeout(check, 10);
-                })();
-            })""")
-            for stalled in (True, False):
-                if not stalled:
-                    server.release()
-                    page.wait_ready()
-                width, _, shot = rgb_pixels(page.screenshot())
-                pixel = lambda x, y: shot[(y * width + x) * 3:(y * width + x) * 3 + 3]
-                keys, axis = pixel(600, 20) == b"\xff\x80\x00", pixel(241, 300) == BLACK
-                self.assertEqual(keys, axis, "the panel %s, the y axis %s (%s)"
-                                 % ("on show" if keys else "hidden", "drawn" if axis else "missing",
-                                    "the page stalled" if stalled else "the whole page"))
-                self.assertTrue(keys or stalled)
+    def test_a_page_stalled_on_its_way_shows_no_empty_plot_and_starts(self):
+        # Each output stalls on its way in before each script of its body
+        # and after the window: whatever the browser paints meanwhile never
+        # shows the keys and panel around an empty plot area, and once the
+        # rest arrives the page starts and shows all of it.
+        for folder, name in ((webtest.SITE, "index.html"), (os.path.dirname(webtest.SINGLE), "velmora.html")):
+            with open(os.path.join(folder, name), "rb") as f:
+                data = f.read()
+            body = data.index(b"<body>")
+            cuts = [at for at in range(body, len(data)) if data.startswith(b"<script", at)]
+            cuts.append(data.index(b'<div id="announcer"'))
+            for cut in sorted(cuts):
+                with self.subTest(page=name, stalled_before=data[cut:cut + 40].decode("utf-8", "replace")), \
+                        cdp.SiteServer(folder, cut={"/" + name: cut}) as server:
+                    page = self.browser.new_page(735, 485, 1)
+                    self.pages.append(page)
+                    page.send("Page.navigate", {"url": server.url + name})
+                    page.evaluate("""new Promise(function (resolve) {
+                        (function check() {
+                            if (document.body) resolve(true);
+                            else setTimeout(check, 10);
+                        })();
+                    })""")
+                    for stalled in (True, False):
+                        if not stalled:
+                            server.release()
+                            page.wait_ready()
+                        width, _, shot = rgb_pixels(page.screenshot())
+                        pixel = lambda x, y: shot[(y * width + x) * 3:(y * width + x) * 3 + 3]
+                        keys, axis = pixel(600, 20) == b"\xff\x80\x00", pixel(241, 300) == BLACK
+                        self.assertEqual(keys, axis, "the panel %s, the y axis %s (%s)"
+                                         % ("on show" if keys else "hidden", "drawn" if axis else "missing",
+                                            "the page stalled" if stalled else "the whole page"))
+                        self.assertTrue(keys or stalled)
+                    self.close(page)
 
     def test_road_of_one_fraction_equation_clicked_key_by_key(self):
         page = self.open(self.url)
