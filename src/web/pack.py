@@ -196,7 +196,7 @@ def with_policy(text, program=None, images="'self'"):
     for attrs, body in re.findall(r"<script([^>]*)>(.*?)</script>", text, re.S):
         if not attrs:
             scripts.append(body)
-        elif attrs != ' type="text/plain" id="program"':
+        elif attrs not in (' type="text/plain" id="program"', ' type="text/plain" id="core"'):
             raise SystemExit("pack.py: a script the policy doesn't know: <script%s>" % attrs)
     if program is not None:
         scripts.append(program)
@@ -445,28 +445,35 @@ def main():
                             '<link rel="icon" type="image/svg+xml" href="data:image/svg+xml;base64,%s">' % svg)
     single = single.replace('<link rel="apple-touch-icon" href="apple-touch-icon.png">',
                             '<link rel="apple-touch-icon" href="data:image/png;base64,%s">' % touch)
-    # The WebAssembly from the page itself: the same compiling code, handed
-    # the bytes as if they had been fetched.
+    # The WebAssembly and the program from the page itself, as text after
+    # the window, where reading them holds up no frame of it. The
+    # WebAssembly's bytes go to the same compiling code as soon as they are
+    # read, as if they had been fetched; the program's text comes before
+    # the script that runs it once the window's first frame is out, which
+    # therefore finds it read whenever the browser paints that frame.
     fetched = "fetch('velmora.wasm', { credentials: 'same-origin' })"
-    if single.count(fetched) != 1:
-        raise SystemExit("pack.py: no fetch of the WebAssembly to replace")
-    single = single.replace(fetched, "Promise.resolve(new Response((function (s) { "
-                                     "var b = new Uint8Array(s.length); "
-                                     "for (var i = 0; i < s.length; ++i) b[i] = s.charCodeAt(i); "
-                                     "return b; })(atob('%s')), "
-                                     "{ headers: { 'Content-Type': 'application/wasm' } }))" % wasm)
+    loaded = "program.src = 'velmora.js';"
+    started = single.rfind("<script>")
+    if single.count(fetched) != 1 or single.count(loaded) != 1 or single.find(loaded, started) < 0:
+        raise SystemExit("pack.py: no fetch of the WebAssembly or loading of the script to replace")
+    single = replace_once(single, "var Module = (function (messages) {",
+                          "var coreArrives, coreBytes = new Promise(function (arrive) { coreArrives = arrive; });\n"
+                          "var Module = (function (messages) {")
+    single = single.replace(fetched, "coreBytes.then(function (b) { "
+                                     "return new Response(b, { headers: { 'Content-Type': 'application/wasm' } }); })")
+    single = single.replace(loaded, "program.text = document.getElementById('program').textContent;")
     for reference in ("velmora.wasm", "manifest.webmanifest", "icon-192.png", "apple-touch-icon.png"):
         if reference in single:
             raise SystemExit("pack.py: the single file still refers to " + reference)
-    # The program from the page too: kept as text after the window, and
-    # before the script that runs it once the window's first frame is out,
-    # which therefore finds it read whenever the browser paints that frame.
-    loaded = "program.src = 'velmora.js';"
+    read_core = ("coreArrives((function (s) {\n"
+                 "var b = new Uint8Array(s.length);\n"
+                 "for (var i = 0; i < s.length; ++i) b[i] = s.charCodeAt(i);\n"
+                 "return b;\n"
+                 "})(atob(document.getElementById('core').textContent)));")
     started = single.rfind("<script>")
-    if single.count(loaded) != 1 or single.find(loaded, started) < 0:
-        raise SystemExit("pack.py: no loading of the script to replace")
-    single = single.replace(loaded, "program.text = document.getElementById('program').textContent;")
-    single = single[:started] + '<script type="text/plain" id="program">%s</script>\n' % script + single[started:]
+    single = (single[:started]
+              + '<script type="text/plain" id="core">%s</script>\n<script>%s</script>\n' % (wasm, read_core)
+              + '<script type="text/plain" id="program">%s</script>\n' % script + single[started:])
     write(args.single, with_policy(single, program=script, images="'self' data:"))
 
 

@@ -247,12 +247,14 @@ class TestOffline(PageTest):
         url = "file://" + os.path.abspath(webtest.SINGLE)
         page = self.open(url)
         self.assertEqual(page.evaluate("document.title"), "「Velmora」　（Quindel）")
-        # Classic inline scripts only (the program kept as text, read before
-        # the script that runs it once the first frame is out); icons as
-        # data: URLs; no manifest.
+        # Classic inline scripts only (the WebAssembly and the program kept
+        # as text after the window, the program read before the script that
+        # runs it once the first frame is out); icons as data: URLs; no
+        # manifest.
         self.assertEqual(page.evaluate("""Array.prototype.map.call(document.scripts, function (s) {
             return [s.src, s.type, s.id]; })"""),
-            [["", "", ""], ["", "", ""], ["", "", ""], ["", "text/plain", "program"], ["", "", ""], ["", "", ""]])
+            [["", "", ""], ["", "", ""], ["", "", ""], ["", "text/plain", "core"], ["", "", ""],
+             ["", "text/plain", "program"], ["", "", ""], ["", "", ""]])
         icons = page.evaluate("""Array.prototype.map.call(
             document.querySelectorAll('link[rel~=icon], link[rel=apple-touch-icon], link[rel=manifest]'),
             function (l) { return [l.rel, l.href.slice(0, 5)]; })""")
