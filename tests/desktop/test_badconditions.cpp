@@ -162,9 +162,9 @@ void TestBadConditions::displayLostWhileOpening()
         // The moment the server goes: what is being tried, not a wait.
         QTest::qWait(step * 5);
         x.stopServer();
-        QVERIFY(app.waitForFinished(15000));
-        const QString said = QString::fromUtf8(app.readAllStandardError()).trimmed();
         const QString moment = QString("after %1 ms: ").arg(step * 5);
+        QVERIFY2(app.waitForFinished(15000), qPrintable(moment + "still running 15 s after the display went"));
+        const QString said = QString::fromUtf8(app.readAllStandardError()).trimmed();
         QVERIFY2(app.exitStatus() == QProcess::NormalExit, qPrintable(moment + "crashed; " + said));
         QVERIFY2(app.exitCode() == 1, qPrintable(moment + QString("status %1; ").arg(app.exitCode()) + said));
         const QString display = x.environment().value("DISPLAY");
