@@ -453,8 +453,7 @@ def main():
     # therefore finds it read whenever the browser paints that frame.
     fetched = "fetch('velmora.wasm', { credentials: 'same-origin' })"
     loaded = "program.src = 'velmora.js';"
-    started = single.rfind("<script>")
-    if single.count(fetched) != 1 or single.count(loaded) != 1 or single.find(loaded, started) < 0:
+    if single.count(fetched) != 1 or single.count(loaded) != 1:
         raise SystemExit("pack.py: no fetch of the WebAssembly or loading of the script to replace")
     single = replace_once(single, "var Module = (function (messages) {",
                           "var coreArrives, coreBytes = new Promise(function (arrive) { coreArrives = arrive; });\n"
@@ -471,6 +470,8 @@ def main():
                  "return b;\n"
                  "})(atob(document.getElementById('core').textContent)));")
     started = single.rfind("<script>")
+    if "document.getElementById('program')" not in single[started:]:
+        raise SystemExit("pack.py: the script that runs the program is not the page's last")
     single = (single[:started]
               + '<script type="text/plain" id="core">%s</script>\n<script>%s</script>\n' % (wasm, read_core)
               + '<script type="text/plain" id="program">%s</script>\n' % script + single[started:])

@@ -18,7 +18,7 @@ import announcements
 import cdp
 import webtest
 from announcements import CLEARED, DRAWN
-from webtest import AXIS_NAMES, DIGEST_JS, DIGITS, PRESSED_JS, RECTS_JS, STATE_JS, PageTest, crop, rgb_pixels
+from webtest import AXIS_NAMES, DIGEST_JS, DIGITS, PRESSED_JS, RECTS_JS, STATE_JS, PageTest, crop, pixels_of, rgb_pixels
 
 SCREEN = (1920, 1080)
 SHIFT, META, CTRL, ALT = 8, 4, 2, 1
@@ -604,10 +604,10 @@ class TestClassroom(PageTest):
         self.assertScreenShowsCanvas(page, 1)
         # The copy holds the dots: a dot of y = 3χ at (1, 3), off the line.
         self.key(page, "c", "KeyC", 67, CTRL)
-        width, _, pixels = rgb_pixels(self.clipboard(page))
+        _, _, pixel = pixels_of(self.clipboard(page))
         unit = 350.247 / 15
         x, y = round((10 + 1) * unit) + 4, round((10 - 3) * unit)
-        self.assertEqual(pixels[(y * width + x) * 3:(y * width + x) * 3 + 3], b"\x00\x00\xff")
+        self.assertEqual(pixel(x, y), b"\x00\x00\xff")
         # With a screen reader: the point to start from.
         self.press(page, "ｙ= － ２ 分の ３ χ グラフ")
         self.assertEqual(page.evaluate("document.getElementById('announcer').textContent"),

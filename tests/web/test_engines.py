@@ -14,11 +14,9 @@ import webdriver
 import webtest
 from test_classroom import PRESSED_JS, SEEN_JS
 from test_offline import CONTROLLED_JS
-from test_page import BACKGROUND, HIDDEN_START, ROAD, ROAD_KEYS, START_STATUS, WINDOW, edges
+from test_page import BACKGROUND, HIDDEN_START, PANEL, ROAD, ROAD_KEYS, START_STATUS, WINDOW, edges
 from webdriver import DELETE, ENTER, NUMPAD, SHIFT
-from webtest import DIGITS, KEYS, RECTS_JS, PageTest, core_raster, desktop_picture, rgb_pixels
-
-PANEL = b"\xff\x80\x00"
+from webtest import DIGITS, KEYS, RECTS_JS, PageTest, core_raster, desktop_picture, pixels_of, rgb_pixels
 
 # A keyboard's keys, as W3C key values held together, and the key on screen
 # each presses.
@@ -83,8 +81,7 @@ class EngineChecks:
         self.assertCanvasIsDesktopPicture(page, 1, "")
         start = desktop_picture(1, "")
         self.assertScreenShowsCanvas(page, 1, shown=start)
-        width, _, shot = rgb_pixels(page.screenshot())
-        pixel = lambda x, y: shot[(y * width + x) * 3:(y * width + x) * 3 + 3]
+        _, _, pixel = pixels_of(page.screenshot())
         self.assertEqual([pixel(3, 3), pixel(600, 20), pixel(20, 20)], [WINDOW, PANEL, BACKGROUND])
 
     def test_road_of_one_fraction_equation_clicked_key_by_key(self):

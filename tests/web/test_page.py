@@ -8,7 +8,7 @@ import os
 
 import cdp
 import webtest
-from webtest import KEYS, PAINTED_JS, RECTS_JS, PageTest, crop, rgb_pixels
+from webtest import KEYS, PAINTED_JS, RECTS_JS, PageTest, crop, pixels_of, rgb_pixels
 
 START_STATUS = "step:0  flag:0  bunshi:1  bunbo:1"
 HIDDEN_START = ["( ｙ = )", "(-)", "()", "(－)", "(－)", "(χ)"]
@@ -58,6 +58,7 @@ PICTURES = [
 # Resolves once the page's first contentful paint is on screen.
 BACKGROUND, BLACK, BLUE, RED = b"\xff\xff\x80", b"\x00\x00\x00", b"\x00\x00\xff", b"\xff\x00\x00"
 WINDOW = b"\x80\xff\x80"
+PANEL = b"\xff\x80\x00"
 
 
 class TestPage(PageTest):
@@ -117,11 +118,10 @@ class TestPage(PageTest):
     def test_startup_shows_grid_panel_and_keys_and_no_cell(self):
         page = self.open(self.url)
         self.assertEqual(self.state(page), {"cells": HIDDEN_START, "status": START_STATUS})
-        width, height, shot = rgb_pixels(page.screenshot())
+        width, height, pixel = pixels_of(page.screenshot())
         self.assertEqual((width, height), (735, 485))
-        pixel = lambda x, y: shot[(y * width + x) * 3:(y * width + x) * 3 + 3]
         self.assertEqual(pixel(3, 3), WINDOW)         # the window
-        self.assertEqual(pixel(600, 20), b"\xff\x80\x00")  # the empty orange panel
+        self.assertEqual(pixel(600, 20), PANEL)       # the empty orange panel
         self.assertEqual(pixel(20, 20), BACKGROUND)   # the plot area
         self.assertEqual(pixel(241, 300), BLACK)      # the y axis
         self.assertCanvasIsDesktopPicture(page, 1, "")
@@ -190,9 +190,8 @@ class TestPage(PageTest):
                         if not stalled:
                             server.release()
                             page.wait_ready()
-                        width, _, shot = rgb_pixels(page.screenshot())
-                        pixel = lambda x, y: shot[(y * width + x) * 3:(y * width + x) * 3 + 3]
-                        keys, axis = pixel(600, 20) == b"\xff\x80\x00", pixel(241, 300) == BLACK
+                        _, _, pixel = pixels_of(page.screenshot())
+                        keys, axis = pixel(600, 20) == PANEL, pixel(241, 300) == BLACK
                         self.assertEqual(keys, axis, "the panel %s, the y axis %s (%s)"
                                          % ("on show" if keys else "hidden", "drawn" if axis else "missing",
                                             "the page stalled" if stalled else "the whole page"))

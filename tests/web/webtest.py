@@ -98,6 +98,12 @@ def rgb_pixels(png):
     return width, height, data
 
 
+def pixels_of(png):
+    """A PNG as (width, height, pixel), pixel(x, y) giving RGB bytes."""
+    width, height, data = rgb_pixels(png)
+    return width, height, lambda x, y: data[(y * width + x) * 3:(y * width + x) * 3 + 3]
+
+
 def rgba_to_rgb(data):
     out = bytearray(len(data) // 4 * 3)
     out[0::3], out[1::3], out[2::3] = data[0::4], data[1::4], data[2::4]
