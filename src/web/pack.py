@@ -382,7 +382,8 @@ def main():
     # their own and checks what it gets: a page never runs with another
     # version's program, from the service worker's copy of an older version
     # or from a server caught halfway through an update.
-    template = compact_page(read(os.path.join(args.source, "index.html")))
+    source = read(os.path.join(args.source, "index.html"))
+    template = compact_page(source)
     program = read(os.path.join(args.site, "velmora.js"), "rb")
     core = read(os.path.join(args.site, "velmora.wasm"), "rb")
     version = hashlib.sha256(program + b"\0" + core).hexdigest()[:12]
@@ -438,7 +439,12 @@ def main():
     svg = base64.b64encode(read(args.svg, "rb")).decode("ascii")
     if "</script" in script.lower():
         raise SystemExit("pack.py: the script holds '</script', it cannot be inlined")
-    single = page(template)
+    # The single file's WebAssembly comes with the page: the page's fetch of
+    # it becomes the bytes read from the page (coreBytes, below).
+    fetched_core = re.compile(r"^ *// @FETCHED_CORE@.*?// @END@\n", re.S | re.M)
+    if len(fetched_core.findall(source)) != 1:
+        raise SystemExit("pack.py: the page should mark its fetch of the WebAssembly once")
+    single = page(compact_page(fetched_core.sub("function wasmBytes() { return coreBytes; }\n", source)))
     single = single.replace('<link rel="preload" href="velmora.js" as="script">\n', "")
     single = single.replace('<link rel="manifest" href="manifest.webmanifest">\n', "")
     single = single.replace('<link rel="icon" type="image/png" sizes="192x192" href="icon-192.png">',
@@ -447,28 +453,27 @@ def main():
                             '<link rel="apple-touch-icon" href="data:image/png;base64,%s">' % touch)
     # The WebAssembly and the program from the page itself, as text after
     # the window, where reading them holds up no frame of it. The
-    # WebAssembly's bytes go to the same compiling code as soon as they are
-    # read, as if they had been fetched; the program's text comes before
-    # the script that runs it once the window's first frame is out, which
-    # therefore finds it read whenever the browser paints that frame.
-    fetched = "fetch('velmora.wasm', { credentials: 'same-origin' })"
-    loaded = "program.src = 'velmora.js';"
-    if single.count(fetched) != 1 or single.count(loaded) != 1:
-        raise SystemExit("pack.py: no fetch of the WebAssembly or loading of the script to replace")
+    # WebAssembly's bytes are compiled as soon as they are read; the
+    # program's text comes before the script that runs it once the window's
+    # first frame is out, which therefore finds it read whenever the browser
+    # paints that frame.
     single = replace_once(single, "var Module = (function (messages) {",
                           "var coreArrives, coreBytes = new Promise(function (arrive) { coreArrives = arrive; });\n"
                           "var Module = (function (messages) {")
-    single = single.replace(fetched, "coreBytes.then(function (b) { "
-                                     "return new Response(b, { headers: { 'Content-Type': 'application/wasm' } }); })")
-    single = single.replace(loaded, "program.text = document.getElementById('program').textContent;")
+    single = replace_once(single, "program.src = 'velmora.js';",
+                          "program.text = document.getElementById('program').textContent;")
     for reference in ("velmora.wasm", "manifest.webmanifest", "icon-192.png", "apple-touch-icon.png"):
         if reference in single:
             raise SystemExit("pack.py: the single file still refers to " + reference)
+    # Decoded by the browser where it can (a loop over 32 KB is slow on a
+    # slow device before the script is optimised).
     read_core = ("coreArrives((function (s) {\n"
+                 "if (Uint8Array.fromBase64) return Uint8Array.fromBase64(s);\n"
+                 "s = atob(s);\n"
                  "var b = new Uint8Array(s.length);\n"
                  "for (var i = 0; i < s.length; ++i) b[i] = s.charCodeAt(i);\n"
                  "return b;\n"
-                 "})(atob(document.getElementById('core').textContent)));")
+                 "})(document.getElementById('core').textContent));")
     started = single.rfind("<script>")
     if "document.getElementById('program')" not in single[started:]:
         raise SystemExit("pack.py: the script that runs the program is not the page's last")

@@ -270,6 +270,17 @@ class TestOffline(PageTest):
         self.assertEqual(page.evaluate("Object.keys(localStorage)"), [LABELS_KEY])
         page.evaluate("localStorage.clear()")
 
+    def test_single_file_in_a_browser_without_a_base64_decoder(self):
+        # Browsers older than Uint8Array.fromBase64 (iPads before iOS 18.2,
+        # Chromebooks before 140) read the WebAssembly in the page's own loop.
+        page = self.browser.new_page()
+        self.pages.append(page)
+        page.send("Page.addScriptToEvaluateOnNewDocument", {"source": "delete Uint8Array.fromBase64;"})
+        page.navigate("file://" + os.path.abspath(webtest.SINGLE))
+        self.assertEqual(page.evaluate("typeof Uint8Array.fromBase64"), "undefined")
+        self.use(page)
+        self.assertCanvasIsDesktopPicture(page, 1, ROAD)
+
     def test_a_new_version_shows_on_the_next_visit_and_then_offline(self):
         folder = tempfile.mkdtemp(prefix="velmora-site-")
         try:
