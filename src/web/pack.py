@@ -460,8 +460,13 @@ def main():
     single = replace_once(single, "var Module = (function (messages) {",
                           "var coreArrives, coreBytes = new Promise(function (arrive) { coreArrives = arrive; });\n"
                           "var Module = (function (messages) {")
-    single = replace_once(single, "program.src = 'velmora.js';",
-                          "program.text = document.getElementById('program').textContent;")
+    # The program's text runs as soon as it is added, so it waits for the
+    # frame that first shows the window (windowShown).
+    single = replace_once(single, "(function () {\nvar program = document.createElement('script');\n"
+                                  "program.src = 'velmora.js';\ndocument.body.appendChild(program);\n})();",
+                          "windowShown.then(function () {\nvar program = document.createElement('script');\n"
+                          "program.text = document.getElementById('program').textContent;\n"
+                          "document.body.appendChild(program);\n});")
     for reference in ("velmora.wasm", "manifest.webmanifest", "icon-192.png", "apple-touch-icon.png"):
         if reference in single:
             raise SystemExit("pack.py: the single file still refers to " + reference)

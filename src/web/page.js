@@ -767,8 +767,8 @@
     fit();
   }
 
-  // The core starts as soon as it has arrived (the window's first frame is
-  // out by then) and its first picture, drawn once at the ratio it is shown
+  // The core starts as soon as it has arrived (as a rule after the window's
+  // first frame) and its first picture, drawn once at the ratio it is shown
   // at, goes over the same picture drawn from the page at ratio 1 in the
   // next frame. Nothing else holds that frame up: the texts, which the first
   // frame shows centred, are placed by their ink after it, and the keys
