@@ -26,7 +26,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "..", "tests", "web"))
 import cdp  # noqa: E402
 
 ROUNDS = 40
-SLOW_ROUNDS = 20
+# On the slowed CPU one load's time varies by half from round to round on a
+# shared machine, the floor's as much as the page's: twice the rounds.
+SLOW_ROUNDS = 40
 SITE_TARGET_GZIP = 40 * 1024
 SINGLE_TARGET = 120 * 1024
 FIRST_PAINT_TARGET = 1.5
