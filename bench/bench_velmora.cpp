@@ -47,7 +47,7 @@ void keyPress(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-void graph(benchmark::State& state)
+void graphKey(benchmark::State& state)
 {
     plot::Picture picture;
     picture.drawGrid();
@@ -183,7 +183,7 @@ int main(int argc, char* argv[])
     const std::string r = "/ratio:" + std::to_string(ratio);
 
     benchmark::RegisterBenchmark("keypad/press", keyPress);
-    benchmark::RegisterBenchmark("graph/stage6", graph)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("graph/stage6", graphKey)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("clear/ratio", clear)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("paint/lines", paint)->Arg(1)->Arg(10000)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("paint/10000-lines-over-1", paintRatio)
