@@ -444,7 +444,17 @@ def main():
     fetched_core = re.compile(r"^ *// @FETCHED_CORE@.*?// @END@\n", re.S | re.M)
     if len(fetched_core.findall(source)) != 1:
         raise SystemExit("pack.py: the page should mark its fetch of the WebAssembly once")
-    single = page(compact_page(fetched_core.sub("function wasmBytes() { return coreBytes; }\n", source)))
+    single_source = fetched_core.sub("function wasmBytes() { return coreBytes; }\n", source)
+    # Its program is text, which runs as soon as it is added: it waits for
+    # the frame that first shows the window (windowShown, below), counted
+    # from the script right after the window, as the browser paints that
+    # frame while it still reads the rest of the file.
+    single_source = replace_once(single_source, "})(@START_PICTURE@);\n",
+                                 "})(@START_PICTURE@);\n"
+                                 "var windowShown = new Promise(function (shown) {\n"
+                                 "requestAnimationFrame(function () { setTimeout(shown); });\n"
+                                 "});\n")
+    single = page(compact_page(single_source))
     single = single.replace('<link rel="preload" href="velmora.js" as="script">\n', "")
     single = single.replace('<link rel="manifest" href="manifest.webmanifest">\n', "")
     single = single.replace('<link rel="icon" type="image/png" sizes="192x192" href="icon-192.png">',
@@ -460,8 +470,6 @@ def main():
     single = replace_once(single, "var Module = (function (messages) {",
                           "var coreArrives, coreBytes = new Promise(function (arrive) { coreArrives = arrive; });\n"
                           "var Module = (function (messages) {")
-    # The program's text runs as soon as it is added, so it waits for the
-    # frame that first shows the window (windowShown).
     single = replace_once(single, "(function () {\nvar program = document.createElement('script');\n"
                                   "program.src = 'velmora.js';\ndocument.body.appendChild(program);\n})();",
                           "windowShown.then(function () {\nvar program = document.createElement('script');\n"
