@@ -43,6 +43,10 @@ class Browser:
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--disable-extensions", "--disable-default-apps", "--mute-audio",
             "--hide-scrollbars",
+            # Each new window's address-bar popups are pages of their own,
+            # loaded in a renderer of their own as the window opens: a
+            # second CPU's worth of work beside every first visit measured.
+            "--disable-features=WebUIOmniboxPopup,WebUIOmniboxAimPopup",
             "--user-data-dir=" + self.profile, *extra_flags,
             *(["--headless", url] if headless else ["--app=" + url]),
         ]
