@@ -6,9 +6,11 @@
 - navigation to the window on screen with its picture in headless Chromium,
   each load in a fresh browser context (a first visit: no cache, no service
   worker), as the median of per-round ratios against the floor page
-  (floor.html: the same window drawn by a few lines of plain JavaScript, no
-  WebAssembly), loaded one after the other in every round, in alternating
-  order; and, beside it, navigation to the core's own picture on the canvas;
+  (floor.html: the same window, its grid, panel, keys at their captions'
+  sizes and axis labels in their own font, drawn by a few lines of plain
+  JavaScript, no WebAssembly), loaded one after the other in every round,
+  in alternating order; and, beside it, navigation to the core's own
+  picture on the canvas;
 - the same on a low-end device: Chromium's CPU slowed four times (a school
   Chromebook's Celeron), and the site's first visit on that device over a
   slow shared link (SLOW_LINK);
@@ -84,15 +86,35 @@ def weight(web):
 # painted it and handed it on, timed the same way on both pages. (The start
 # of that frame would time the floor's grid before its window is laid out:
 # on a slow CPU, before anything of it is on screen.)
-CANVAS_WATCH_JS = """(function () {
+# Both are taken as they happen and handed over in one promise: nothing of
+# the bench's runs in the page's frames while it loads. (A poll on every
+# frame adds work to each of them, and more of it to the page that takes
+# longer.)
+WATCH_JS = """(function () {
+    var paint = null, canvas = null, done;
+    window.benchTimes = new Promise(function (resolve) { done = resolve; });
+    function check() {
+        if (paint !== null && canvas !== null) done({window: paint, canvas: canvas});
+    }
+    new PerformanceObserver(function (list) {
+        list.getEntries().forEach(function (e) {
+            if (e.name === 'first-contentful-paint') {
+                paint = e.startTime;
+                check();
+            }
+        });
+    }).observe({type: 'paint', buffered: true});
     function watch(name) {
-        var drawing = CanvasRenderingContext2D.prototype[name];
+        var drawing = CanvasRenderingContext2D.prototype[name], drawn = false;
         CanvasRenderingContext2D.prototype[name] = function () {
-            if (!window.benchCanvasDrawn) {
-                window.benchCanvasDrawn = true;
+            if (!drawn) {
+                drawn = true;
                 requestAnimationFrame(function () {
                     var after = new MessageChannel();
-                    after.port1.onmessage = function () { window.benchCanvasShown = performance.now(); };
+                    after.port1.onmessage = function () {
+                        canvas = performance.now();
+                        check();
+                    };
                     after.port2.postMessage(0);
                 });
             }
@@ -102,19 +124,6 @@ CANVAS_WATCH_JS = """(function () {
     watch(/floor\\.html$/.test(location.pathname) ? 'fillRect' : 'putImageData');
 })();"""
 
-FIRST_PAINT_JS = """new Promise(function (resolve) {
-    var paint = null;
-    new PerformanceObserver(function (list) {
-        list.getEntries().forEach(function (e) {
-            if (e.name === 'first-contentful-paint') paint = e.startTime;
-        });
-    }).observe({type: 'paint', buffered: true});
-    (function check() {
-        if (paint !== null && window.benchCanvasShown) resolve({window: paint, canvas: window.benchCanvasShown});
-        else requestAnimationFrame(check);
-    })();
-})"""
-
 
 def first_paint(browser, url, cpu=1, link=None):
     """(window with its picture, canvas drawn by script) in ms after
@@ -123,13 +132,14 @@ def first_paint(browser, url, cpu=1, link=None):
     context = browser.send("Target.createBrowserContext")["browserContextId"]
     try:
         page = browser.new_page(context=context)
-        page.send("Page.addScriptToEvaluateOnNewDocument", {"source": CANVAS_WATCH_JS})
+        page.send("Page.addScriptToEvaluateOnNewDocument", {"source": WATCH_JS})
         if cpu != 1:
             page.send("Emulation.setCPUThrottlingRate", {"rate": cpu})
         if link:
             page.send("Network.emulateNetworkConditions", link)
-        page.navigate(url)
-        times = page.evaluate(FIRST_PAINT_JS)
+        # Page.navigate answers once the new page is there, with its promise.
+        page.send("Page.navigate", {"url": url})
+        times = page.evaluate("window.benchTimes")
         return times["window"], times["canvas"]
     finally:
         browser.send("Target.disposeBrowserContext", {"browserContextId": context})
